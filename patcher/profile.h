@@ -1,0 +1,41 @@
+// The constant record that tells the two programs apart.
+#ifndef PATCHER_PROFILE_H
+#define PATCHER_PROFILE_H
+
+#include <stdint.h>
+
+// How the byte written at a patch site is chosen.
+enum SiteRule : uint8_t {
+  WritePatchValue,
+  WriteModeByte,
+  WriteDeadZone,
+  WriteGuardedPatchValue,
+};
+
+// A guarded site holding more than GuardLimit receives GuardByte.
+const uint8_t GuardLimit = 160;
+const uint8_t GuardByte = 255;
+
+struct PatchSite {
+  uint16_t Distance;
+  SiteRule Rule;
+  uint8_t PatchByte;
+  uint8_t RestoreByte;
+};
+
+const int PatchTableRows = 9;
+
+struct TargetProfile {
+  const char* ProgramName;
+  const char* TargetFile;
+  const char* TitleLine;
+  PatchSite PatchTable[PatchTableRows];
+};
+
+extern const TargetProfile KeldraProfile;
+extern const TargetProfile VansorProfile;
+
+// The one profile this program was built with.
+extern const TargetProfile& BuildProfile;
+
+#endif

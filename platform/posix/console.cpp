@@ -1,0 +1,326 @@
+// The console on a POSIX terminal: the controlling terminal, one key at a
+// time without echo, code page 437 glyphs shown as UTF-8.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/posix/cp437.h"
+#include "platform/posix/host.h"
+
+volatile sig_atomic_t BreakRequested = 0;
+
+static int ConsoleFd = -1;
+static bool ModeChanged = false;
+static struct termios SavedMode;
+static int Columns = 80;
+static int Column = 0;
+static uint8_t PendingScanCode = 0;
+
+// How long the rest of an escape sequence may take to arrive.
+static const int EscapeWaitMs = 50;
+
+static void MeasureWidth() {
+  struct winsize size;
+  if (ioctl(ConsoleFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) Columns = size.ws_col;
+}
+
+void AttachConsole(int fd) {
+  ConsoleFd = fd;
+  Column = 0;
+  PendingScanCode = 0;
+  MeasureWidth();
+}
+
+bool StartConsole() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct termios mode;
+  if (tcgetattr(fd, &mode) != 0) {
+    close(fd);
+    return false;
+  }
+  SavedMode = mode;
+  mode.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  mode.c_lflag |= ISIG;
+  mode.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
+  mode.c_oflag &= ~OPOST;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  mode.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  // TCSANOW keeps keys typed ahead of the prompt.
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
+    close(fd);
+    return false;
+  }
+  ModeChanged = true;
+  AttachConsole(fd);
+  return true;
+}
+
+void RestoreConsole() {
+  if (ModeChanged) tcsetattr(ConsoleFd, TCSANOW, &SavedMode);
+  ModeChanged = false;
+}
+
+// A terminal that can no longer be written or read has gone away, which
+// ends the run like a hang-up.
+[[noreturn]] static void TerminalGone() { EndRun(255); }
+
+static void Emit(const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(ConsoleFd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) TerminalGone();
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+}
+
+// Console output of one call, collected so that it reaches the terminal
+// in one piece.
+struct OutputBuffer {
+  char Bytes[1024];
+  size_t Count;
+};
+
+static void Put(OutputBuffer& out, const char* bytes, size_t count) {
+  if (out.Count + count > sizeof out.Bytes) {
+    Emit(out.Bytes, out.Count);
+    out.Count = 0;
+  }
+  for (size_t i = 0; i < count; i++) out.Bytes[out.Count++] = bytes[i];
+}
+
+static void PutGlyph(OutputBuffer& out, uint8_t code) {
+  const uint16_t u = Cp437Glyph[code];
+  char utf8[3];
+  if (u < 0x80) {
+    utf8[0] = static_cast<char>(u);
+    Put(out, utf8, 1);
+  } else if (u < 0x800) {
+    utf8[0] = static_cast<char>(0xC0 | (u >> 6));
+    utf8[1] = static_cast<char>(0x80 | (u & 0x3F));
+    Put(out, utf8, 2);
+  } else {
+    utf8[0] = static_cast<char>(0xE0 | (u >> 12));
+    utf8[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | (u & 0x3F));
+    Put(out, utf8, 3);
+  }
+}
+
+static void PutCharacter(OutputBuffer& out, uint8_t code) {
+  switch (code) {
+    case 7:
+      Put(out, "\a", 1);
+      return;
+    case 8:
+      if (Column > 0) {
+        Put(out, "\b", 1);
+        Column--;
+      }
+      return;
+    case 10:
+      Put(out, "\n", 1);
+      return;
+    case 13:
+      Put(out, "\r", 1);
+      Column = 0;
+      return;
+  }
+  PutGlyph(out, code);
+  // Terminals hold the cursor on the last column until the next glyph;
+  // the PC moves it to the next row at once.
+  if (++Column >= Columns) {
+    Put(out, "\r\n", 2);
+    Column = 0;
+  }
+}
+
+static void HandleBreak();
+
+static void WriteCharacters(const char* text, bool lineEnd) {
+  OutputBuffer out;
+  out.Count = 0;
+  for (const char* p = text; *p != 0; p++) PutCharacter(out, static_cast<uint8_t>(*p));
+  if (lineEnd) {
+    PutCharacter(out, 13);
+    PutCharacter(out, 10);
+  }
+  Emit(out.Bytes, out.Count);
+  HandleBreak();
+}
+
+void ClearScreen() {
+  MeasureWidth();
+  Emit("\x1b[H\x1b[2J", 7);
+  Column = 0;
+}
+
+void WriteText(const char* text) { WriteCharacters(text, false); }
+
+void WriteLine(const char* text) { WriteCharacters(text, true); }
+
+void WriteChar(char c) {
+  OutputBuffer out;
+  out.Count = 0;
+  PutCharacter(out, static_cast<uint8_t>(c));
+  Emit(out.Bytes, out.Count);
+  HandleBreak();
+}
+
+// Ends the run with ^C after the interrupt key, as Ctrl-Break does on the PC.
+static void HandleBreak() {
+  if (!BreakRequested) return;
+  BreakRequested = 0;
+  tcflush(ConsoleFd, TCIFLUSH);
+  OutputBuffer out;
+  out.Count = 0;
+  PutCharacter(out, '^');
+  PutCharacter(out, 'C');
+  PutCharacter(out, 13);
+  PutCharacter(out, 10);
+  Emit(out.Bytes, out.Count);
+  EndRun(255);
+}
+
+// One byte from the terminal, waiting at most waitMs (forever when -1);
+// -1 when none came in time.
+static int NextByte(int waitMs) {
+  for (;;) {
+    if (waitMs >= 0) {
+      struct pollfd ready = {ConsoleFd, POLLIN, 0};
+      const int n = poll(&ready, 1, waitMs);
+      if (n < 0 && errno == EINTR) {
+        if (BreakRequested) return -1;
+        continue;
+      }
+      if (n == 0) return -1;
+    }
+    unsigned char b;
+    const ssize_t got = read(ConsoleFd, &b, 1);
+    if (got == 1) return b;
+    if (got < 0 && errno == EINTR) {
+      if (BreakRequested) return -1;
+      continue;
+    }
+    TerminalGone();
+  }
+}
+
+struct KeyName {
+  const char* Sequence;  // what follows ESC
+  uint8_t ScanCode;
+};
+
+static const KeyName ExtendedKeys[] = {
+    {"[A", 0x48},   {"[B", 0x50},   {"[C", 0x4D},   {"[D", 0x4B},   {"[H", 0x47},
+    {"[F", 0x4F},   {"[Z", 0x0F},   {"OA", 0x48},   {"OB", 0x50},   {"OC", 0x4D},
+    {"OD", 0x4B},   {"OH", 0x47},   {"OF", 0x4F},   {"OP", 0x3B},   {"OQ", 0x3C},
+    {"OR", 0x3D},   {"OS", 0x3E},   {"[1~", 0x47},  {"[2~", 0x52},  {"[3~", 0x53},
+    {"[4~", 0x4F},  {"[5~", 0x49},  {"[6~", 0x51},  {"[7~", 0x47},  {"[8~", 0x4F},
+    {"[11~", 0x3B}, {"[12~", 0x3C}, {"[13~", 0x3D}, {"[14~", 0x3E}, {"[15~", 0x3F},
+    {"[17~", 0x40}, {"[18~", 0x41}, {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44},
+    {"[23~", 0x85}, {"[24~", 0x86}, {"[[A", 0x3B},  {"[[B", 0x3C},  {"[[C", 0x3D},
+    {"[[D", 0x3E},  {"[[E", 0x3F},
+};
+
+static bool SameText(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) a++, b++;
+  return *a == *b;
+}
+
+// Reads the rest of an escape sequence: ESC [ or ESC O, parameters, a
+// final byte. Modifier parameters (";5") are dropped so that Ctrl- and
+// Shift- forms name the same key.
+static uint8_t ReadEscapeSequence(int introducer) {
+  char seq[16];
+  int n = 0;
+  seq[n++] = static_cast<char>(introducer);
+  bool inModifier = false;
+  for (;;) {
+    const int b = NextByte(EscapeWaitMs);
+    if (b < 0) return 0;
+    const bool isFinal = b >= 0x40 && b <= 0x7E && !(n == 1 && b == '[' && introducer == '[');
+    if (b == ';') inModifier = true;
+    if ((!inModifier || isFinal) && n < 15) seq[n++] = static_cast<char>(b);
+    if (isFinal) break;
+  }
+  // "[1;5A" has become "[1A"; the bare letter form is the one in the table.
+  if (n == 3 && seq[0] == '[' && seq[1] == '1' && seq[2] != '~') seq[1] = seq[2], n = 2;
+  seq[n] = 0;
+  for (const KeyName& key : ExtendedKeys) {
+    if (SameText(key.Sequence, seq)) return key.ScanCode;
+  }
+  return 0;
+}
+
+// The code page 437 code of a UTF-8 character whose lead byte is lead.
+static uint8_t ReadUtf8Key(int lead) {
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  uint32_t u = static_cast<uint32_t>(lead) & (0x3F >> more);
+  for (; more > 0; more--) {
+    const int b = NextByte(EscapeWaitMs);
+    if (b < 0 || (b & 0xC0) != 0x80) return '?';
+    u = (u << 6) | static_cast<uint32_t>(b & 0x3F);
+  }
+  for (int code = 128; code < 256; code++) {
+    if (Cp437Glyph[code] == u) return static_cast<uint8_t>(code);
+  }
+  return '?';
+}
+
+// A key as the PC keyboard BIOS would give it: a character code, or 0
+// with a scan code for an extended key.
+struct KeyWord {
+  uint8_t Character;
+  uint8_t ScanCode;
+};
+
+static KeyWord ReadTerminalKey() {
+  const int b = NextByte(-1);
+  if (b < 0) return {0, 0};
+  if (b == 0x1B) {
+    const int next = NextByte(EscapeWaitMs);
+    if (next < 0) return {27, 0x01};
+    if (next == '[' || next == 'O') {
+      const uint8_t scan = ReadEscapeSequence(next);
+      // A sequence that names no PC key reads as Escape.
+      if (scan == 0) return {27, 0x01};
+      return {0, scan};
+    }
+    if (next >= 0xC0) ReadUtf8Key(next);
+    return {27, 0x01};
+  }
+  if (b == 0x00) return {0, 0x03};
+  if (b == 0x7F) return {8, 0x0E};
+  if (b >= 0xC0) return {ReadUtf8Key(b), 0};
+  return {static_cast<uint8_t>(b), 0};
+}
+
+uint8_t ReadKeyNoEcho() {
+  uint8_t result;
+  if (PendingScanCode != 0) {
+    result = PendingScanCode;
+    PendingScanCode = 0;
+  } else {
+    const KeyWord key = ReadTerminalKey();
+    if (key.Character != 0) {
+      result = key.Character;
+    } else if (key.ScanCode != 0) {
+      result = 0;
+      PendingScanCode = key.ScanCode;
+    } else {
+      result = 3;
+    }
+  }
+  HandleBreak();
+  return result;
+}

@@ -1,0 +1,183 @@
+// File services on POSIX: names resolved as DOS resolves them, ignoring
+// case, and every open for reading and writing.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/host.h"
+
+// A name cut to the length the file services use, split at its last '/'.
+struct SplitName {
+  char Path[FileNameLimit + 1];
+  char Directory[FileNameLimit + 1];
+  const char* Base;  // inside Path
+};
+
+static void Split(const char* name, SplitName& split) {
+  strncpy(split.Path, name, FileNameLimit);
+  split.Path[FileNameLimit] = 0;
+  const char* slash = strrchr(split.Path, '/');
+  if (slash == nullptr) {
+    strcpy(split.Directory, ".");
+    split.Base = split.Path;
+  } else {
+    const size_t length = static_cast<size_t>(slash - split.Path);
+    memcpy(split.Directory, split.Path, length);
+    split.Directory[length] = 0;
+    if (length == 0) strcpy(split.Directory, "/");
+    split.Base = slash + 1;
+  }
+}
+
+static bool HasWildcard(const char* base) { return strpbrk(base, "*?") != nullptr; }
+
+// Finds the entry of the directory that the name matches ignoring case:
+// the exact name first, else the first such entry in name order. Writes
+// its path into resolved; false when there is none.
+static bool Resolve(const char* name, char* resolved, size_t size) {
+  SplitName split;
+  Split(name, split);
+  struct stat info;
+  if (!HasWildcard(split.Base) && lstat(split.Path, &info) == 0) {
+    snprintf(resolved, size, "%s", split.Path);
+    return true;
+  }
+  DIR* dir = opendir(split.Directory);
+  if (dir == nullptr) return false;
+  char best[256] = "";
+  while (const struct dirent* entry = readdir(dir)) {
+    const bool match = HasWildcard(split.Base)
+                           ? fnmatch(split.Base, entry->d_name, FNM_CASEFOLD) == 0
+                           : strcasecmp(split.Base, entry->d_name) == 0;
+    if (match && (best[0] == 0 || strcmp(entry->d_name, best) < 0)) {
+      snprintf(best, sizeof best, "%s", entry->d_name);
+    }
+  }
+  closedir(dir);
+  if (best[0] == 0) return false;
+  if (split.Base == split.Path) {
+    snprintf(resolved, size, "%s", best);
+  } else {
+    snprintf(resolved, size, "%.*s%s", static_cast<int>(split.Base - split.Path), split.Path,
+             best);
+  }
+  return true;
+}
+
+bool FileExists(const char* name) {
+  char path[FileNameLimit + 256];
+  struct stat info;
+  return Resolve(name, path, sizeof path) && stat(path, &info) == 0;
+}
+
+// Fails the operation on a file that is not open; true when it is open.
+static bool CheckOpen(const ByteFile& file) {
+  if (file.IsOpen) return true;
+  SetFailure(103);
+  return false;
+}
+
+void OpenExisting(ByteFile& file, const char* name) {
+  strncpy(file.Name, name, FileNameLimit);
+  file.Name[FileNameLimit] = 0;
+  file.RecordSize = 1;
+  file.IsOpen = false;
+  char path[FileNameLimit + 256];
+  if (!Resolve(file.Name, path, sizeof path)) {
+    SplitName split;
+    Split(file.Name, split);
+    struct stat info;
+    SetFailure(stat(split.Directory, &info) == 0 ? 2 : 3);
+    return;
+  }
+  // A file that grants write access to nobody is read-only, like a DOS
+  // file with the read-only attribute, whoever runs the program.
+  struct stat info;
+  if (stat(path, &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    SetFailure(5);
+    return;
+  }
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    SetFailure(FailureCodeFor(errno));
+    return;
+  }
+  if (fd > 0xFFFF) {
+    close(fd);
+    SetFailure(4);
+    return;
+  }
+  file.Handle = static_cast<uint16_t>(fd);
+  file.IsOpen = true;
+}
+
+void SeekTo(ByteFile& file, int32_t position) {
+  if (!CheckOpen(file)) return;
+  if (lseek(file.Handle, position, SEEK_SET) < 0) SetFailure(FailureCodeFor(errno));
+}
+
+uint8_t ReadFileByte(ByteFile& file) {
+  if (!CheckOpen(file)) return 0;
+  for (;;) {
+    unsigned char b;
+    const ssize_t got = read(file.Handle, &b, 1);
+    if (got == 1) return b;
+    if (got < 0 && errno == EINTR) continue;
+    SetFailure(got == 0 ? 100 : FailureCodeFor(errno));
+    return 0;
+  }
+}
+
+void WriteFileByte(ByteFile& file, uint8_t value) {
+  if (!CheckOpen(file)) return;
+  for (;;) {
+    const ssize_t put = write(file.Handle, &value, 1);
+    if (put == 1) return;
+    if (put < 0 && errno == EINTR) continue;
+    SetFailure(put == 0 ? 101 : FailureCodeFor(errno));
+    return;
+  }
+}
+
+uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
+  if (!CheckOpen(file)) return 0;
+  uint16_t total = 0;
+  while (total < count) {
+    const ssize_t got = read(file.Handle, buffer + total, count - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      SetFailure(FailureCodeFor(errno));
+      return total;
+    }
+    if (got == 0) break;
+    total = static_cast<uint16_t>(total + got);
+  }
+  return total;
+}
+
+int32_t FileLength(ByteFile& file) {
+  if (!CheckOpen(file)) return 0;
+  struct stat info;
+  if (fstat(file.Handle, &info) != 0) {
+    SetFailure(FailureCodeFor(errno));
+    return 0;
+  }
+  if (info.st_size > 0x7FFFFFFF) {
+    SetFailure(OtherHostErrorCode);
+    return 0;
+  }
+  return static_cast<int32_t>(info.st_size);
+}
+
+void CloseFile(ByteFile& file) {
+  if (!CheckOpen(file)) return;
+  file.IsOpen = false;
+  if (close(file.Handle) != 0 && errno != EINTR) SetFailure(FailureCodeFor(errno));
+}

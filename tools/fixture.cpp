@@ -1,0 +1,48 @@
+#include "tools/fixture.h"
+
+#include "patcher/locator.h"
+
+#include <fstream>
+#include <iterator>
+
+std::vector<uint8_t> MakeTarget(const FixtureSpec& spec) {
+  std::vector<uint8_t> bytes(spec.Size);
+  uint32_t state = spec.Seed * 2654435761u + 12345u;
+  for (uint8_t& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(state >> 24);
+    if (b == 0xBA) b = 0xBB;
+  }
+  for (uint32_t at : spec.Signatures) {
+    for (uint32_t i = 0; i < 3 && at + i < spec.Size; i++) bytes[at + i] = PortSignature[i];
+  }
+  for (const auto& [at, value] : spec.Bytes) {
+    if (at < spec.Size) bytes[at] = value;
+  }
+  return bytes;
+}
+
+FixtureSpec GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t size,
+                       uint8_t guardedByte) {
+  FixtureSpec spec;
+  spec.Size = size;
+  spec.Signatures = {anchor, anchor + 1000, anchor + 2000, anchor + 3000};
+  for (const PatchSite& site : profile.PatchTable) {
+    uint8_t value = 127;
+    if (site.Rule == WriteModeByte || site.Rule == WriteDeadZone) value = site.RestoreByte;
+    if (site.Rule == WriteGuardedPatchValue) value = guardedByte;
+    spec.Bytes.push_back({anchor + site.Distance, value});
+  }
+  return spec;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
