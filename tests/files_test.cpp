@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/services.h"
+#include "tests/support.h"
+#include "tools/fixture.h"
+
+namespace {
+
+ByteFile Open(const std::string& path) {
+  ByteFile file;
+  file.IsOpen = false;
+  OpenExisting(file, path.c_str());
+  FailureCheck();
+  return file;
+}
+
+}  // namespace
+
+TEST(FileServices, SeekPastTheEndThenWriteGrowsTheFile) {
+  ScratchDir dir;
+  const std::string path = dir.File("F");
+  ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
+  ByteFile file = Open(path);
+  EXPECT_EQ(file.RecordSize, 1);
+  SeekTo(file, 10);
+  FailureCheck();
+  EXPECT_EQ(FileLength(file), 3);
+  WriteFileByte(file, 0x77);
+  FailureCheck();
+  EXPECT_EQ(FileLength(file), 11);
+  SeekTo(file, 1);
+  FailureCheck();
+  EXPECT_EQ(ReadFileByte(file), 2);
+  FailureCheck();
+  // FileLength leaves the position where it was.
+  EXPECT_EQ(FileLength(file), 11);
+  EXPECT_EQ(ReadFileByte(file), 3);
+  FailureCheck();
+  CloseFile(file);
+  FailureCheck();
+  EXPECT_EQ(ReadFile(path).back(), 0x77);
+}
+
+TEST(FileServices, ReadBlockDeliversWhatIsLeftAndZeroAtTheEnd) {
+  ScratchDir dir;
+  const std::string path = dir.File("F");
+  ASSERT_TRUE(WriteFile(path, std::vector<uint8_t>(3000, 9)));
+  ByteFile file = Open(path);
+  uint8_t buffer[2048];
+  EXPECT_EQ(ReadBlock(file, buffer, 2048), 2048);
+  EXPECT_EQ(ReadBlock(file, buffer, 2048), 952);
+  EXPECT_EQ(ReadBlock(file, buffer, 2048), 0);
+  FailureCheck();
+  CloseFile(file);
+  FailureCheck();
+}
+
+TEST(FileServices, NamesResolveIgnoringCaseExactMatchFirst) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFile(dir.File("rb.exe"), {1}));
+  ASSERT_TRUE(WriteFile(dir.File("Ap.Exe"), {2}));
+  ASSERT_TRUE(WriteFile(dir.File("AP.EXE"), {3}));
+  ASSERT_TRUE(WriteFile(dir.File(".hidden"), {4}));
+  ASSERT_EQ(mkdir(dir.File("SUB").c_str(), 0755), 0);
+  EXPECT_TRUE(FileExists(dir.File("RB.EXE").c_str()));
+  EXPECT_TRUE(FileExists(dir.File("SUB").c_str()));
+  EXPECT_TRUE(FileExists(dir.File(".HIDDEN").c_str()));
+  EXPECT_TRUE(FileExists(dir.File("R?.E*").c_str()));
+  EXPECT_FALSE(FileExists(dir.File("RB.EX").c_str()));
+  EXPECT_FALSE(FileExists(dir.File("NODIR/RB.EXE").c_str()));
+  ByteFile rb = Open(dir.File("RB.EXE"));
+  EXPECT_EQ(ReadFileByte(rb), 1);
+  ByteFile ap = Open(dir.File("AP.EXE"));
+  EXPECT_EQ(ReadFileByte(ap), 3);
+  FailureCheck();
+  CloseFile(rb);
+  CloseFile(ap);
+  FailureCheck();
+}
+
+// Each failing operation ends the run with its code as the exit status.
+TEST(FileServicesDeathTest, FailuresEndTheRunWithTheirCode) {
+  ScratchDir dir;
+  const std::string present = dir.File("PRESENT");
+  ASSERT_TRUE(WriteFile(present, {1, 2}));
+  const std::string readOnly = dir.File("RO");
+  ASSERT_TRUE(WriteFile(readOnly, {1}));
+  chmod(readOnly.c_str(), 0444);
+  ASSERT_EQ(mkdir(dir.File("DIR").c_str(), 0755), 0);
+
+  EXPECT_EXIT(Open(dir.File("MISSING")), testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(Open(dir.File("NOPE/MISSING")), testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(Open(readOnly), testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(Open(dir.File("DIR")), testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(
+      {
+        ByteFile file = Open(present);
+        SeekTo(file, 2);
+        FailureCheck();
+        ReadFileByte(file);
+        FailureCheck();
+      },
+      testing::ExitedWithCode(100), "");
+  EXPECT_EXIT(
+      {
+        ByteFile file = Open(present);
+        CloseFile(file);
+        FailureCheck();
+        FileLength(file);
+        FailureCheck();
+      },
+      testing::ExitedWithCode(103), "");
+  // The file is only read by the failed attempts.
+  EXPECT_EQ(ReadFile(readOnly), std::vector<uint8_t>{1});
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "patcher/locator.h"
+#include "patcher/patch_writer.h"
+#include "tests/support.h"
+#include "tools/fixture.h"
+
+namespace {
+
+const uint32_t AnchorAt = 3000;
+
+void SetDeadZone(int16_t value) {
+  DeadZone = value;
+  PatchValue = static_cast<uint8_t>(127 + value);
+  RestoreMode = value == 0;
+  PatchFailed = false;
+}
+
+std::array<uint8_t, 9> SiteBytes(const TargetProfile& profile, const std::vector<uint8_t>& file) {
+  std::array<uint8_t, 9> bytes{};
+  for (int row = 0; row < 9; row++) bytes[row] = file.at(AnchorAt + profile.PatchTable[row].Distance);
+  return bytes;
+}
+
+// Patches a fresh game-like file whose guarded site holds guarded, after
+// the earlier runs; returns the console text of the last run.
+struct PatchResult {
+  std::vector<uint8_t> Before;
+  std::vector<uint8_t> After;
+  std::string Console;
+  std::string Path;
+};
+
+PatchResult PatchRuns(const TargetProfile& profile, uint8_t guarded, std::vector<int16_t> deadZones) {
+  ScratchDir dir;
+  const std::string path = dir.File(profile.TargetFile);
+  PatchResult run;
+  run.Path = path;
+  run.Before = MakeTarget(GameTarget(profile, AnchorAt, 8000, guarded));
+  EXPECT_TRUE(WriteFile(path, run.Before));
+  for (int16_t value : deadZones) {
+    CapturedConsole console;
+    SetDeadZone(value);
+    PatchTargetWith(profile, path.c_str());
+    run.Console = console.Take();
+  }
+  run.After = ReadFile(path);
+  return run;
+}
+
+// Every byte other than the nine sites is left as it was.
+void ExpectOnlySitesChanged(const TargetProfile& profile, const PatchResult& run) {
+  ASSERT_EQ(run.After.size(), run.Before.size());
+  std::vector<uint8_t> masked = run.After;
+  for (const PatchSite& site : profile.PatchTable) masked[AnchorAt + site.Distance] = run.Before[AnchorAt + site.Distance];
+  EXPECT_EQ(masked, run.Before);
+}
+
+}  // namespace
+
+TEST(PatchWriter, WritesEachProfilesTableInPatchAndRestoreMode) {
+  struct Case {
+    const char* Name;
+    const TargetProfile& Profile;
+    uint8_t Guarded;
+    std::vector<int16_t> Runs;
+    std::array<uint8_t, 9> Sites;
+  };
+  const Case cases[] = {
+      {"KELDRA 5", KeldraProfile, 0xC8, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}},
+      {"KELDRA 1", KeldraProfile, 0x7F, {1}, {128, 128, 0x2C, 1, 0x79, 128, 128, 128, 128}},
+      {"KELDRA 32", KeldraProfile, 160, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
+      {"KELDRA guard 161", KeldraProfile, 161, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 255, 159}},
+      {"KELDRA restore", KeldraProfile, 0x90, {0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
+      {"KELDRA 5 then 20", KeldraProfile, 0x7F, {5, 20}, {147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}},
+      {"KELDRA 9 then restore", KeldraProfile, 0xC8, {9, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127}},
+      {"VANSOR 5", VansorProfile, 0, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132}},
+      {"VANSOR 32", VansorProfile, 0, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
+      {"VANSOR 7 then restore", VansorProfile, 0, {7, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
+  };
+  for (const Case& c : cases) {
+    const PatchResult run = PatchRuns(c.Profile, c.Guarded, c.Runs);
+    EXPECT_EQ(SiteBytes(c.Profile, run.After), c.Sites) << c.Name;
+    ExpectOnlySitesChanged(c.Profile, run);
+    EXPECT_FALSE(PatchFailed) << c.Name;
+    const std::string result = c.Runs.back() == 0
+                                   ? "  Dead Zone And Response Have Been Returned To Normal\r\n"
+                                   : "  Dead Zone And Response Have Been Patched\r\n";
+    EXPECT_EQ(run.Console, "Patching " + run.Path + "\r\n" +
+                               "  Locating Stick Routines." + std::string(39, '.') + "\r\n" + result)
+        << c.Name;
+  }
+}
+
+TEST(PatchWriter, SecondRunWithTheSameValueChangesNothing) {
+  for (const TargetProfile* profile : {&KeldraProfile, &VansorProfile}) {
+    for (uint8_t guarded : {uint8_t{0x10}, uint8_t{0xF0}}) {
+      const PatchResult once = PatchRuns(*profile, guarded, {12});
+      const PatchResult twice = PatchRuns(*profile, guarded, {12, 12});
+      EXPECT_EQ(once.After, twice.After) << profile->ProgramName;
+    }
+  }
+}
+
+// A file that is not the expected version, or too short for the table, is
+// reported as not patched and left exactly as it was.
+TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
+  struct Case {
+    const char* Name;
+    const TargetProfile& Profile;
+    FixtureSpec Spec;
+  };
+  FixtureSpec three = GameTarget(KeldraProfile, AnchorAt, 8000);
+  three.Signatures.pop_back();
+  FixtureSpec five = GameTarget(VansorProfile, AnchorAt, 8000);
+  five.Signatures.push_back(7000);
+  // Four signatures close together so that the file ends before the last
+  // sites; KELDRA's guarded site is beyond the end as well.
+  FixtureSpec shortKeldra;
+  shortKeldra.Size = 100 + 376;
+  shortKeldra.Signatures = {100, 110, 120, 130};
+  FixtureSpec shortVansor;
+  shortVansor.Size = 100 + 416;
+  shortVansor.Signatures = {100, 110, 120, 130};
+  const Case cases[] = {
+      {"three signatures", KeldraProfile, three},
+      {"five signatures", VansorProfile, five},
+      {"KELDRA file ends at the guarded site", KeldraProfile, shortKeldra},
+      {"VANSOR file ends at the last site", VansorProfile, shortVansor},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    CapturedConsole console;
+    const std::string path = dir.File(c.Profile.TargetFile);
+    const std::vector<uint8_t> before = MakeTarget(c.Spec);
+    ASSERT_TRUE(WriteFile(path, before));
+    SetDeadZone(5);
+    PatchTargetWith(c.Profile, path.c_str());
+    EXPECT_TRUE(PatchFailed) << c.Name;
+    EXPECT_EQ(ReadFile(path), before) << c.Name;
+    const std::string console_text = console.Take();
+    const std::string tail = std::string("\r\n  Unrecognized Program Version\r\n  ") + path +
+                             " Could Not Be Patched\r\n";
+    EXPECT_EQ(console_text.substr(0, 9 + path.size() + 2), "Patching " + path + "\r\n") << c.Name;
+    ASSERT_GE(console_text.size(), tail.size());
+    EXPECT_EQ(console_text.substr(console_text.size() - tail.size()), tail) << c.Name;
+  }
+}
+
+TEST(PatchWriter, FileJustLongEnoughIsPatched) {
+  FixtureSpec spec;
+  spec.Size = 100 + 392 + 1;
+  spec.Signatures = {100, 110, 120, 130};
+  ScratchDir dir;
+  CapturedConsole console;
+  const std::string path = dir.File("RB.EXE");
+  ASSERT_TRUE(WriteFile(path, MakeTarget(spec)));
+  SetDeadZone(3);
+  PatchTargetWith(KeldraProfile, path.c_str());
+  EXPECT_FALSE(PatchFailed);
+  const std::vector<uint8_t> after = ReadFile(path);
+  ASSERT_EQ(after.size(), spec.Size);
+  EXPECT_EQ(after.back(), 130);
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "patcher/byte_stream.h"
+#include "tests/support.h"
+#include "tools/fixture.h"
+
+// Reads the whole file the way the locator does, counting the block reads
+// made after the one at open.
+static std::vector<uint8_t> ReadAll(ByteStream& stream, int& refills, bool sizeKept = true) {
+  std::vector<uint8_t> bytes;
+  refills = 0;
+  while (!AtEnd(stream)) {
+    const int16_t fillBefore = stream.BufferFill;
+    const int32_t posBefore = stream.BufferPos;
+    uint8_t b = 0;
+    ReadByte(stream, b);
+    bytes.push_back(b);
+    if (stream.BufferPos == 0 && posBefore + 1 == fillBefore) refills++;
+    if (sizeKept) EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(bytes.size() + stream.BytesLeft));
+  }
+  return bytes;
+}
+
+TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
+  struct Case {
+    uint32_t Size;
+    int Refills;
+  } cases[] = {{0, 0}, {1, 0}, {2047, 0}, {2048, 0}, {2049, 1}, {4096, 1}, {4097, 2}, {10000, 4}};
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    FixtureSpec spec;
+    spec.Size = c.Size;
+    spec.Seed = c.Size;
+    const std::vector<uint8_t> content = MakeTarget(spec);
+    const std::string path = dir.File("T" + std::to_string(c.Size));
+    ASSERT_TRUE(WriteFile(path, content));
+
+    ByteStream stream;
+    OpenStream(stream, path.c_str());
+    EXPECT_EQ(AtEnd(stream), c.Size == 0) << c.Size;
+    EXPECT_EQ(stream.BufferFill, static_cast<int16_t>(c.Size < 2048 ? c.Size : 2048)) << c.Size;
+    int refills = 0;
+    EXPECT_EQ(ReadAll(stream, refills), content) << c.Size;
+    EXPECT_EQ(refills, c.Refills) << c.Size;
+    EXPECT_EQ(stream.BytesLeft, 0) << c.Size;
+
+    // Past the end: 0 every time, and nothing moves.
+    const int32_t pos = stream.BufferPos;
+    const int16_t fill = stream.BufferFill;
+    for (int i = 0; i < 3; i++) {
+      uint8_t b = 0x55;
+      ReadByte(stream, b);
+      EXPECT_EQ(b, 0);
+    }
+    EXPECT_EQ(stream.BufferPos, pos);
+    EXPECT_EQ(stream.BufferFill, fill);
+    EXPECT_TRUE(AtEnd(stream));
+    if (sizeKept) EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(c.Size));
+    CloseStream(stream);
+    EXPECT_FALSE(stream.FileHandle.IsOpen);
+  }
+}
+
+TEST(ByteStream, EndsCleanlyWhenTheFileShrinksDuringThePass) {
+  ScratchDir dir;
+  FixtureSpec spec;
+  spec.Size = 6000;
+  const std::string path = dir.File("SHRINK");
+  ASSERT_TRUE(WriteFile(path, MakeTarget(spec)));
+  ByteStream stream;
+  OpenStream(stream, path.c_str());
+  ASSERT_EQ(truncate(path.c_str(), 3000), 0);
+  int refills = 0;
+  const std::vector<uint8_t> bytes = ReadAll(stream, refills, false);
+  // The first block was read before the cut, the second holds what is left.
+  EXPECT_EQ(bytes.size(), 3000u);
+  EXPECT_TRUE(AtEnd(stream));
+  CloseStream(stream);
+}
+
+TEST(ByteStreamDeathTest, ReadOnlyFileEndsTheRunWithCode5) {
+  ScratchDir dir;
+  const std::string path = dir.File("RO");
+  ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
+  chmod(path.c_str(), 0444);
+  ByteStream stream;
+  EXPECT_EXIT(OpenStream(stream, path.c_str()), testing::ExitedWithCode(5), "");
+}
