@@ -57,7 +57,7 @@ TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
     EXPECT_EQ(stream.BufferPos, pos);
     EXPECT_EQ(stream.BufferFill, fill);
     EXPECT_TRUE(AtEnd(stream));
-    if (sizeKept) EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(c.Size));
+    EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(c.Size));
     CloseStream(stream);
     EXPECT_FALSE(stream.FileHandle.IsOpen);
   }
