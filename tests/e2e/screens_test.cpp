@@ -1,0 +1,293 @@
+// The built programs, run on a pseudo-terminal: screens row for row, exit
+// status, standard output, the terminal's mode and the target's bytes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "patcher/profile.h"
+#include "tests/e2e/terminal_run.h"
+#include "tests/support.h"
+#include "tools/fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string Prompt = "                   Do You Want To Proceed With The Patch (Y/N)? ";
+const std::string Dots(39, '.');
+const uint32_t AnchorAt = 5000;
+
+struct Program {
+  const TargetProfile& Profile;
+  const char* Path;
+};
+
+const Program Keldra = {KeldraProfile, KELDRA_PROGRAM};
+const Program Vansor = {VansorProfile, VANSOR_PROGRAM};
+
+Rows Banner(const TargetProfile& p) {
+  return {p.TitleLine, "           Modifies Joystick Response Curve and Increases Dead Zone",
+          "                        A Quorvane joystick patch for DOS flight sims", ""};
+}
+
+Rows Warning(const TargetProfile& p) {
+  Rows rows = Banner(p);
+  const Rows warning = {
+      "                                *** WARNING ***",
+      "",
+      std::string("     This  program  PERMANENTLY alters the file ") + p.TargetFile +
+          ". Be sure to  make  a ",
+      "     BACK-UP  COPY of this file before patching so if any  problems  occur, ",
+      "     you  can  restore  the original version. The patch  program  DOES  NOT ",
+      "     include any provision for removing the patch. You use this program  at ",
+      "     YOUR OWN RISK. The author assumes no responsibility for the loss of or ",
+      "     damage to any files, program, data,  or otherwise, through the use  of ",
+      "     this program.  This program is NOT in any way endorsed or supported by ",
+      "     Dynamix or Sierra On-Line. Please see the documentation files for fur- ",
+      "     ther information.",
+      "",
+      Prompt,
+  };
+  rows.insert(rows.end(), warning.begin(), warning.end());
+  return rows;
+}
+
+Rows Then(Rows rows, const Rows& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
+  rows.resize(TerminalRun::Rows);
+  return rows;
+}
+
+std::string Found(const TargetProfile& p) { return std::string("  Found File ") + p.TargetFile; }
+std::string Patching(const TargetProfile& p) { return std::string("Patching ") + p.TargetFile; }
+
+class Screens : public testing::Test {
+ protected:
+  std::string Target(const Program& program) const { return dir_.File(program.Profile.TargetFile); }
+
+  void MakeGame(const Program& program, uint32_t size = 20000) {
+    original_ = MakeTarget(GameTarget(program.Profile, AnchorAt, size));
+    ASSERT_TRUE(WriteFile(Target(program), original_));
+  }
+
+  RunSetup Setup(const Program& program, std::vector<std::string> arguments) const {
+    RunSetup setup;
+    setup.Program = program.Path;
+    setup.Arguments = std::move(arguments);
+    setup.Directory = dir_.Path();
+    return setup;
+  }
+
+  // Runs to the prompt, types keys and waits for the end.
+  int Answer(TerminalRun& run, const std::string& keys) {
+    EXPECT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }))
+        << run.Row(17);
+    run.Type(keys);
+    return run.Finish();
+  }
+
+  void ExpectScreen(const TerminalRun& run, const Rows& rows, int cursorRow) {
+    EXPECT_EQ(run.Screen(), rows);
+    EXPECT_EQ(run.CursorRow(), cursorRow);
+    EXPECT_EQ(run.CursorColumn(), 1);
+    EXPECT_TRUE(run.ModeRestored());
+  }
+
+  ScratchDir dir_;
+  std::vector<uint8_t> original_;
+};
+
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+void ExpectReport(const std::string& out, const std::string& code) {
+  EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error " + code +
+                                               " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << out;
+}
+
+}  // namespace
+
+TEST_F(Screens, BadArgumentShowsTheSyntax) {
+  for (const Program* program : {&Keldra, &Vansor}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"33"}, {"$"}, {"5a"}, {"-1"}, {"\"5\""}}) {
+      MakeGame(*program);
+      TerminalRun run(Setup(*program, args));
+      ASSERT_TRUE(ExitedWith(run.Finish(), 0));
+      const std::string name = program->Profile.ProgramName;
+      ExpectScreen(run,
+                   Then(Banner(program->Profile),
+                        {"  ERROR: An invalid Dead Zone value has been entered",
+                         "    Syntax Is: \"" + name + " deadzone\" where \"deadzone\" is between 1 and 32",
+                         "    Syntax Is: \"" + name + " 0\" to restore default " +
+                             program->Profile.TargetFile + " scaling",
+                         "", "Patch Not Installed", ""}),
+                   11);
+      EXPECT_EQ(run.Stdout(), "");
+      EXPECT_EQ(run.Bells(), 0);
+      EXPECT_EQ(ReadFile(Target(*program)), original_);
+    }
+  }
+}
+
+TEST_F(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
+  MakeGame(Keldra);
+  const char* keys[] = {"n", "N", "\r", " ", "\x1b", "\x1bOP", "\x1b[A", "\x1b[24~",
+                        "\x1b[1;5C", "\x1b[99;99x", "\xc3\xbf", "\x7f", "\x1a", "\x1c"};
+  for (const char* key : keys) {
+    TerminalRun run(Setup(Keldra, {"5"}));
+    ASSERT_TRUE(ExitedWith(Answer(run, key), 0)) << key;
+    ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
+    EXPECT_EQ(run.Bells(), 1);
+    EXPECT_EQ(run.UnreadInput(), "") << key;
+    EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+  }
+}
+
+TEST_F(Screens, PatchAndRestoreWithBothPrograms) {
+  for (const Program* program : {&Keldra, &Vansor}) {
+    for (const char* value : {"5", "0"}) {
+      MakeGame(*program);
+      TerminalRun run(Setup(*program, {value}));
+      ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
+      const bool restore = value[0] == '0';
+      const TargetProfile& p = program->Profile;
+      ExpectScreen(run,
+                   Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
+                                    "  Locating Stick Routines." + Dots,
+                                    restore ? "  Dead Zone And Response Have Been Returned To Normal"
+                                            : "  Dead Zone And Response Have Been Patched",
+                                    "", "Patch Complete", ""}),
+                   14);
+      EXPECT_EQ(run.Stdout(), "");
+      const std::vector<uint8_t> after = ReadFile(Target(*program));
+      ASSERT_EQ(after.size(), original_.size());
+      const uint8_t expected = restore ? 127 : 132;
+      EXPECT_EQ(after[AnchorAt + p.PatchTable[0].Distance], expected);
+      EXPECT_EQ(after[AnchorAt + p.PatchTable[3].Distance], restore ? 8 : 5);
+      EXPECT_EQ(after[AnchorAt + p.PatchTable[8].Distance], expected);
+    }
+  }
+}
+
+TEST_F(Screens, CapitalYAndTypeAheadAnswerThePrompt) {
+  MakeGame(Keldra);
+  RunSetup setup = Setup(Keldra, {"", " 7", "9"});
+  setup.TypeAhead = "Y";
+  TerminalRun run(setup);
+  ASSERT_TRUE(ExitedWith(run.Finish(), 0));
+  EXPECT_EQ(run.Row(12), "Patch Complete");
+  EXPECT_EQ(ReadFile(Target(Keldra))[AnchorAt + KeldraProfile.PatchTable[3].Distance], 7);
+}
+
+TEST_F(Screens, MissingTarget) {
+  TerminalRun run(Setup(Vansor, {"5"}));
+  ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
+  ExpectScreen(run,
+               Then(Banner(VansorProfile),
+                    {"Checking Files", "  Can't Find AP.EXE", "", "Patch Not Installed", ""}),
+               10);
+}
+
+TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
+  struct Case {
+    const char* Name;
+    const Program& Target;
+    FixtureSpec Spec;
+    size_t Dots;  // outer reads / (size / 40 + 1)
+  };
+  FixtureSpec five = GameTarget(KeldraProfile, AnchorAt, 20000);
+  five.Signatures.push_back(15000);
+  FixtureSpec shortKeldra;
+  shortKeldra.Size = 300 + 376;
+  shortKeldra.Signatures = {300, 310, 320, 330};
+  FixtureSpec shortVansor;
+  shortVansor.Size = 300 + 400;
+  shortVansor.Signatures = {300, 310, 320, 330};
+  const Case cases[] = {{"five", Keldra, five, 39},
+                        {"short RB.EXE", Keldra, shortKeldra, 668 / 17},
+                        {"short AP.EXE", Vansor, shortVansor, 692 / 18}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> before = MakeTarget(c.Spec);
+    ASSERT_TRUE(WriteFile(Target(c.Target), before));
+    TerminalRun run(Setup(c.Target, {"5"}));
+    ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
+    const TargetProfile& p = c.Target.Profile;
+    ExpectScreen(run,
+                 Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
+                                  "  Locating Stick Routines." + std::string(c.Dots, '.'),
+                                  "  Unrecognized Program Version",
+                                  std::string("  ") + p.TargetFile + " Could Not Be Patched", "", ""}),
+                 14);
+    EXPECT_EQ(ReadFile(Target(c.Target)), before) << c.Name;
+  }
+}
+
+TEST_F(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
+  MakeGame(Keldra);
+  chmod(Target(Keldra).c_str(), 0444);
+  ASSERT_EQ(mkdir(dir_.File("AP.EXE").c_str(), 0755), 0);
+  for (const Program* program : {&Keldra, &Vansor}) {
+    TerminalRun run(Setup(*program, {"5"}));
+    ASSERT_TRUE(ExitedWith(Answer(run, "y"), 5));
+    const TargetProfile& p = program->Profile;
+    ExpectScreen(run, Then(Banner(p), {"Checking Files", Found(p), "", Patching(p)}), 9);
+    ExpectReport(run.Stdout(), "005");
+  }
+  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+}
+
+TEST_F(Screens, ReportGoesToTheScreenWhenStandardOutputIsTheTerminal) {
+  MakeGame(Keldra);
+  chmod(Target(Keldra).c_str(), 0444);
+  RunSetup setup = Setup(Keldra, {"5"});
+  setup.StdoutToPipe = false;
+  TerminalRun run(setup);
+  ASSERT_TRUE(ExitedWith(Answer(run, "y"), 5));
+  EXPECT_EQ(run.Row(8), "Patching RB.EXE");
+  EXPECT_TRUE(std::regex_match(run.Row(9), std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+      << run.Row(9);
+  EXPECT_EQ(run.CursorRow(), 10);
+  EXPECT_TRUE(run.ModeRestored());
+}
+
+TEST_F(Screens, InterruptKeyAtThePromptEndsWith255) {
+  MakeGame(Keldra);
+  TerminalRun run(Setup(Keldra, {"5"}));
+  ASSERT_TRUE(ExitedWith(Answer(run, "\x03"), 255));
+  Rows rows = Then(Warning(KeldraProfile), {});
+  rows[16] = Prompt + "^C";
+  ExpectScreen(run, rows, 18);
+  EXPECT_EQ(run.Stdout(), "");
+  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+}
+
+TEST_F(Screens, TerminationAndHangUpAtThePromptEndWith255) {
+  MakeGame(Keldra);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    TerminalRun run(Setup(Keldra, {"5"}));
+    ASSERT_TRUE(run.WaitForText(17, Prompt));
+    run.Signal(signal);
+    ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << signal;
+    EXPECT_EQ(run.Row(18), "");
+    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_TRUE(run.ModeRestored());
+  }
+  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+}
+
+TEST_F(Screens, NoTerminalEndsBeforeAnythingIsOpened) {
+  MakeGame(Keldra);
+  RunSetup setup = Setup(Keldra, {"5"});
+  setup.WithTerminal = false;
+  TerminalRun run(setup);
+  ASSERT_TRUE(ExitedWith(run.Finish(), 240));
+  ExpectReport(run.Stdout(), "240");
+  EXPECT_NE(run.Stderr().find("terminal is required"), std::string::npos);
+  EXPECT_EQ(run.Row(1), "");
+}

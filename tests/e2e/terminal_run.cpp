@@ -1,0 +1,230 @@
+#include "tests/e2e/terminal_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+extern "C" {
+#include <vterm.h>
+}
+
+namespace {
+
+long NowMs() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+int OnBell(void* user) {
+  static_cast<TerminalRun*>(user)->CountBell();
+  return 1;
+}
+
+VTermScreenCallbacks Callbacks() {
+  VTermScreenCallbacks callbacks;
+  memset(&callbacks, 0, sizeof callbacks);
+  callbacks.bell = OnBell;
+  return callbacks;
+}
+
+const VTermScreenCallbacks ScreenCallbacks = Callbacks();
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void ReadAvailable(int fd, std::string& into) {
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+TerminalRun::TerminalRun(const RunSetup& setup) {
+  struct winsize size = {Rows, Columns, 0, 0};
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  tcgetattr(slave_, &before_);
+  fcntl(master_, F_SETFL, O_NONBLOCK);
+  if (!setup.TypeAhead.empty()) Type(setup.TypeAhead);
+
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return;
+  child_ = fork();
+  if (child_ == 0) {
+    setsid();
+    if (setup.WithTerminal) {
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+    } else {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+    }
+    dup2(setup.StdoutToPipe || !setup.WithTerminal ? out[1] : slave_, 1);
+    dup2(err[1], 2);
+    for (int fd = 3; fd < 256; fd++) close(fd);
+    if (chdir(setup.Directory.c_str()) != 0) _exit(120);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(setup.Program.c_str()));
+    for (const std::string& a : setup.Arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    execv(setup.Program.c_str(), argv.data());
+    _exit(121);
+  }
+  close(out[1]);
+  close(err[1]);
+  outPipe_ = out[0];
+  errPipe_ = err[0];
+  fcntl(outPipe_, F_SETFL, O_NONBLOCK);
+  fcntl(errPipe_, F_SETFL, O_NONBLOCK);
+
+  vt_ = vterm_new(Rows, Columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+TerminalRun::~TerminalRun() {
+  if (child_ > 0 && !exited_) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  if (vt_ != nullptr) vterm_free(vt_);
+  for (int fd : {master_, slave_, outPipe_, errPipe_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void TerminalRun::Pump(int waitMs) {
+  struct pollfd ready = {master_, POLLIN, 0};
+  if (poll(&ready, 1, waitMs) > 0) {
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(master_, chunk, sizeof chunk)) > 0) {
+      vterm_input_write(vt_, chunk, static_cast<size_t>(n));
+    }
+  }
+  DrainPipes();
+}
+
+void TerminalRun::DrainPipes() {
+  ReadAvailable(outPipe_, stdout_);
+  ReadAvailable(errPipe_, stderr_);
+}
+
+bool TerminalRun::WaitFor(const std::function<bool()>& ready, int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    Pump(0);
+    if (ready()) return true;
+    if (NowMs() > deadline) return false;
+    Pump(10);
+  }
+}
+
+bool TerminalRun::WaitForText(int row, const std::string& text, int timeoutMs) {
+  return WaitFor([&] { return Row(row) == text; }, timeoutMs);
+}
+
+void TerminalRun::Type(const std::string& keys) {
+  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+}
+
+void TerminalRun::Signal(int signal) { kill(child_, signal); }
+
+int TerminalRun::Finish(int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  while (!exited_) {
+    Pump(10);
+    if (waitpid(child_, &status_, WNOHANG) == child_) {
+      exited_ = true;
+    } else if (NowMs() > deadline) {
+      return -1;
+    }
+  }
+  Pump(20);
+  // The pipes close with the program; read them to their end.
+  fcntl(outPipe_, F_SETFL, 0);
+  fcntl(errPipe_, F_SETFL, 0);
+  DrainPipes();
+  return status_;
+}
+
+std::string TerminalRun::Row(int row) const {
+  std::string text;
+  std::string blanks;
+  for (int col = 0; col < Columns; col++) {
+    VTermScreenCell cell;
+    VTermPos pos = {row - 1, col};
+    vterm_screen_get_cell(screen_, pos, &cell);
+    if (cell.chars[0] == 0) {
+      blanks += ' ';
+      continue;
+    }
+    text += blanks;
+    blanks.clear();
+    AppendUtf8(text, cell.chars[0]);
+  }
+  return text;
+}
+
+std::vector<std::string> TerminalRun::Screen() const {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= Rows; row++) rows.push_back(Row(row));
+  return rows;
+}
+
+int TerminalRun::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int TerminalRun::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+bool TerminalRun::ModeRestored() const {
+  struct termios after;
+  if (tcgetattr(slave_, &after) != 0) return false;
+  return after.c_iflag == before_.c_iflag && after.c_oflag == before_.c_oflag &&
+         after.c_lflag == before_.c_lflag && after.c_cflag == before_.c_cflag &&
+         memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc) == 0;
+}
+
+std::string TerminalRun::UnreadInput() {
+  std::string unread;
+  const int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  // The slave is back in canonical mode: a partial line is readable only
+  // once it is ended, so ask for the queued byte count instead.
+  int queued = 0;
+  ioctl(slave_, FIONREAD, &queued);
+  if (queued > 0) ReadAvailable(slave_, unread);
+  if (queued > 0 && unread.empty()) unread.assign(static_cast<size_t>(queued), '?');
+  fcntl(slave_, F_SETFL, flags);
+  return unread;
+}

@@ -1,0 +1,80 @@
+// Runs a program on a pseudo-terminal of 80x25 and reads its screen back
+// through libvterm.
+#ifndef TESTS_E2E_TERMINAL_RUN_H
+#define TESTS_E2E_TERMINAL_RUN_H
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+struct RunSetup {
+  std::string Program;
+  std::vector<std::string> Arguments;
+  std::string Directory;
+  bool StdoutToPipe = true;   // else standard output is the terminal too
+  bool WithTerminal = true;   // else the program has no controlling terminal
+  std::string TypeAhead;      // typed before the program starts
+};
+
+class TerminalRun {
+ public:
+  static const int Rows = 25;
+  static const int Columns = 80;
+
+  explicit TerminalRun(const RunSetup& setup);
+  ~TerminalRun();
+
+  // Feeds the terminal until the predicate holds; false on a time-out.
+  bool WaitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
+  bool WaitForText(int row, const std::string& text, int timeoutMs = 5000);
+  void Type(const std::string& keys);
+  void Signal(int signal);
+
+  // Waits for the program's end and returns its wait status (-1 on a
+  // time-out, after which the program is killed).
+  int Finish(int timeoutMs = 10000);
+
+  // Row 1 to 25 as UTF-8; cells never written are left off the end, so a
+  // written trailing blank shows.
+  std::string Row(int row) const;
+  std::vector<std::string> Screen() const;
+  int CursorRow() const;     // 1-based
+  int CursorColumn() const;  // 1-based
+  int Bells() const { return bells_; }
+
+  const std::string& Stdout() const { return stdout_; }
+  const std::string& Stderr() const { return stderr_; }
+  // Whether the terminal's mode after the run equals the one before it.
+  bool ModeRestored() const;
+  // Bytes typed but never read by the program.
+  std::string UnreadInput();
+
+ private:
+  void Pump(int waitMs);
+  void DrainPipes();
+
+  int master_ = -1;
+  int slave_ = -1;
+  int outPipe_ = -1;
+  int errPipe_ = -1;
+  pid_t child_ = -1;
+  int status_ = -1;
+  bool exited_ = false;
+  struct termios before_ {};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int bells_ = 0;
+  std::string stdout_;
+  std::string stderr_;
+
+ public:
+  void CountBell() { bells_++; }
+};
+
+#endif
