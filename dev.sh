@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds, and runs the demo or the tests.
+#
+#   ./dev.sh demo    build, then run keldra 5 on a folder with a synthetic RB.EXE
+#   ./dev.sh test    build, then run the whole test suite
+#   ./dev.sh build   build only
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${BUILD_DIR:-$here/build}"
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build_all() {
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+}
+
+run_demo() {
+  local demo="$build/demo"
+  mkdir -p "$demo"
+  "$build/tools/make-target" "$demo/RB.EXE" --game keldra
+  echo "Demo folder: $demo (RB.EXE is synthetic; answer the prompt with y or n)"
+  sleep 1
+  cd "$demo" && "$build/keldra" 5
+}
+
+case "${1:-}" in
+  demo) install_missing; build_all; run_demo ;;
+  test) install_missing; build_all; ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
+  build) install_missing; build_all ;;
+  *) sed -n '2,7p' "$0"; exit 2 ;;
+esac
