@@ -1,0 +1,163 @@
+// The console on the PC: text stored straight into the screen memory, the
+// cursor and scrolling through the video BIOS, keys through the keyboard
+// BIOS.
+#include "platform/dos/bios.h"
+#include "platform/dos/dos_host.h"
+
+static uint16_t ScreenSegment = 0xB800;
+static uint16_t PageOffset = 0;
+static uint8_t Page = 0;
+static uint8_t Columns = 80;
+static uint8_t Rows = 25;
+static uint8_t Column = 0;
+static uint8_t Row = 0;
+static uint8_t ScreenAttribute = 0x07;
+static uint8_t PendingScanCode = 0;
+
+static const uint16_t BiosData = 0x40;
+
+static void ReadVideoState() {
+  Registers r = {0x0F00, 0, 0, 0, 0, 0};
+  CallVideo(r);
+  const uint8_t mode = r.ax & 0x7F;
+  if (mode > 3 && mode != 7) {
+    Registers set = {0x0003, 0, 0, 0, 0, 0};
+    CallVideo(set);
+    r = {0x0F00, 0, 0, 0, 0, 0};
+    CallVideo(r);
+  }
+  Columns = static_cast<uint8_t>(r.ax >> 8);
+  Page = static_cast<uint8_t>(r.bx >> 8);
+  ScreenSegment = (r.ax & 0x7F) == 7 ? 0xB000 : 0xB800;
+  PageOffset = static_cast<uint16_t>(PeekByte(BiosData, 0x4E) | PeekByte(BiosData, 0x4F) << 8);
+  // An EGA or VGA BIOS answers function 12h/10h and keeps the row count.
+  Registers ega = {0x1200, 0x0010, 0, 0, 0, 0};
+  CallVideo(ega);
+  Rows = (ega.bx & 0xFF) != 0x10 ? static_cast<uint8_t>(PeekByte(BiosData, 0x84) + 1) : 25;
+}
+
+void StartConsole() {
+  ReadVideoState();
+  Registers cursor = {0x0300, static_cast<uint16_t>(Page << 8), 0, 0, 0, 0};
+  CallVideo(cursor);
+  Row = static_cast<uint8_t>(cursor.dx >> 8);
+  Column = static_cast<uint8_t>(cursor.dx & 0xFF);
+  Registers cell = {0x0800, static_cast<uint16_t>(Page << 8), 0, 0, 0, 0};
+  CallVideo(cell);
+  ScreenAttribute = static_cast<uint8_t>((cell.ax >> 8) & 0x7F);
+  PendingScanCode = 0;
+  BreakRequested = 0;
+}
+
+static void PlaceCursor() {
+  Registers r = {0x0200, static_cast<uint16_t>(Page << 8), 0,
+                 static_cast<uint16_t>(Row << 8 | Column), 0, 0};
+  CallVideo(r);
+}
+
+// Function 06h over the whole screen: lines 0 blanks it, 1 scrolls it up.
+static void ScrollUp(uint8_t lines) {
+  Registers r = {static_cast<uint16_t>(0x0600 | lines), static_cast<uint16_t>(ScreenAttribute << 8),
+                 0, static_cast<uint16_t>((Rows - 1) << 8 | (Columns - 1)), 0, 0};
+  CallVideo(r);
+}
+
+static void NextRow() {
+  if (Row + 1 < Rows) {
+    Row++;
+  } else {
+    ScrollUp(1);
+  }
+}
+
+static void PutCharacter(uint8_t code) {
+  switch (code) {
+    case 7: {
+      Registers r = {0x0E07, static_cast<uint16_t>(Page << 8), 0, 0, 0, 0};
+      CallVideo(r);
+      return;
+    }
+    case 8:
+      if (Column > 0) Column--;
+      return;
+    case 10:
+      NextRow();
+      return;
+    case 13:
+      Column = 0;
+      return;
+  }
+  const uint16_t cell = static_cast<uint16_t>((Row * Columns + Column) * 2);
+  PokeWord(ScreenSegment, static_cast<uint16_t>(PageOffset + cell),
+           static_cast<uint16_t>(ScreenAttribute << 8 | code));
+  if (++Column >= Columns) {
+    Column = 0;
+    NextRow();
+  }
+}
+
+static void HandleBreak();
+
+static void WriteCharacters(const char* text, bool lineEnd) {
+  for (const char* p = text; *p != 0; p++) PutCharacter(static_cast<uint8_t>(*p));
+  if (lineEnd) {
+    PutCharacter(13);
+    PutCharacter(10);
+  }
+  PlaceCursor();
+  HandleBreak();
+}
+
+void ClearScreen() {
+  ScrollUp(0);
+  Row = 0;
+  Column = 0;
+  PlaceCursor();
+}
+
+void WriteText(const char* text) { WriteCharacters(text, false); }
+
+void WriteLine(const char* text) { WriteCharacters(text, true); }
+
+void WriteChar(char c) {
+  PutCharacter(static_cast<uint8_t>(c));
+  PlaceCursor();
+  HandleBreak();
+}
+
+static bool KeyWaiting() {
+  Registers r = {0x0100, 0, 0, 0, 0, 0};
+  return !CallKeyboard(r);
+}
+
+static uint16_t NextKeyWord() {
+  Registers r = {0x0000, 0, 0, 0, 0, 0};
+  CallKeyboard(r);
+  return r.ax;
+}
+
+static void HandleBreak() {
+  if (!BreakRequested) return;
+  BreakRequested = 0;
+  while (KeyWaiting()) NextKeyWord();
+  WriteCharacters("^C\r\n", false);
+  EndRun(255);
+}
+
+uint8_t ReadKeyNoEcho() {
+  uint8_t result;
+  if (PendingScanCode != 0) {
+    result = PendingScanCode;
+    PendingScanCode = 0;
+  } else {
+    const uint16_t key = NextKeyWord();
+    result = static_cast<uint8_t>(key & 0xFF);
+    if (key == 0) {
+      result = 3;
+    } else if (result == 0) {
+      PendingScanCode = static_cast<uint8_t>(key >> 8);
+    }
+  }
+  HandleBreak();
+  return result;
+}

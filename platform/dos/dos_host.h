@@ -1,0 +1,17 @@
+// What the DOS service files share among themselves.
+#ifndef PLATFORM_DOS_DOS_HOST_H
+#define PLATFORM_DOS_DOS_HOST_H
+
+#include <stdint.h>
+
+#include "platform/services.h"
+
+// Set by the Ctrl-Break handler, which reaches it through CS.
+extern "C" volatile uint8_t BreakRequested;
+
+void StartConsole();
+void SetFailure(uint8_t code);
+// The failure code for an error that INT 21h returned in AX.
+uint8_t FailureCodeForDos(uint16_t error);
+
+#endif

@@ -1,0 +1,217 @@
+// Start-up, interrupt handlers, failure, heap and command line under DOS.
+#include "platform/dos/bios.h"
+#include "platform/dos/dos_host.h"
+
+extern "C" {
+volatile uint8_t BreakRequested;
+// Written by the critical-error handler: the device error number, and
+// whether one came since the last file call.
+volatile uint16_t CriticalErrorNumber;
+volatile uint8_t CriticalErrorSeen;
+extern uint8_t __heap_start[];
+}
+
+static uint8_t PendingFailure = 0;
+static uint8_t HoldDepth = 0;
+static bool CtrlCHeld = false;
+
+// Interrupt handlers: a few instructions each, reaching their values
+// through CS, since DS is not ours when they are entered.
+extern "C" __attribute__((naked)) void OnCtrlBreak() {
+  asm volatile("movb $1, %cs:BreakRequested\n\tiretw");
+}
+
+// Fails the system call at once (AL = 3) and keeps the device error.
+extern "C" __attribute__((naked)) void OnCriticalError() {
+  asm volatile(
+      "movw %di, %cs:CriticalErrorNumber\n\t"
+      "movb $1, %cs:CriticalErrorSeen\n\t"
+      "movb $3, %al\n\t"
+      "iretw");
+}
+
+extern "C" void SystemCtrlC();
+extern "C" void DivideFault(uint32_t offset);
+
+extern "C" __attribute__((naked)) void OnSystemCtrlC() {
+  asm volatile(
+      "pushal\n\t"
+      "pushw %ds\n\t"
+      "pushw %es\n\t"
+      "movw %cs, %ax\n\t"
+      "movw %ax, %ds\n\t"
+      "movw %ax, %es\n\t"
+      "movzwl %sp, %esp\n\t"
+      "cld\n\t"
+      "calll SystemCtrlC\n\t"
+      "popw %es\n\t"
+      "popw %ds\n\t"
+      "popal\n\t"
+      "iretw");
+}
+
+extern "C" __attribute__((naked)) void OnDivideError() {
+  asm volatile(
+      "movw %cs, %ax\n\t"
+      "movw %ax, %ds\n\t"
+      "movw %ax, %es\n\t"
+      "movw %sp, %bx\n\t"
+      "movzwl %ss:(%bx), %eax\n\t"
+      "movzwl %sp, %esp\n\t"
+      "cld\n\t"
+      "pushl %eax\n\t"
+      "calll DivideFault");
+}
+
+struct TakenVector {
+  uint8_t Number;
+  void (*Handler)();
+  FarPointer Previous;
+};
+
+static TakenVector Vectors[] = {
+    {0x00, OnDivideError, {0, 0}},
+    {0x23, OnSystemCtrlC, {0, 0}},
+    {0x24, OnCriticalError, {0, 0}},
+    {0x1B, OnCtrlBreak, {0, 0}},
+};
+static const int VectorCount = sizeof Vectors / sizeof Vectors[0];
+static int VectorsTaken = 0;
+
+static void TakeVector(TakenVector& v) {
+  v.Previous = GetVector(v.Number);
+  SetVector(v.Number, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.Handler)), CodeSegment()});
+  VectorsTaken++;
+}
+
+static void GiveVectorsBack() {
+  while (VectorsTaken > 0) {
+    VectorsTaken--;
+    SetVector(Vectors[VectorsTaken].Number, Vectors[VectorsTaken].Previous);
+  }
+}
+
+void SetFailure(uint8_t code) {
+  PendingFailure = code;
+  CriticalErrorSeen = 0;
+}
+
+uint8_t FailureCodeForDos(uint16_t error) {
+  // 83: the call failed because the critical-error handler said so.
+  if (CriticalErrorSeen || error == 83) return static_cast<uint8_t>(150 + (CriticalErrorNumber & 0x1F));
+  if (error == 0 || error > 255) return 1;
+  return static_cast<uint8_t>(error);
+}
+
+[[noreturn]] static void Terminate(uint8_t status) {
+  Registers r = {static_cast<uint16_t>(0x4C00 | status), 0, 0, 0, 0, 0};
+  CallDos(r);
+  for (;;) {
+  }
+}
+
+static void PutReportChar(char c) {
+  Registers r = {0x0600, 0, 0, static_cast<uint8_t>(c), 0, 0};
+  CallDos(r);
+}
+
+static void PutHex(uint16_t value) {
+  static const char Digits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) PutReportChar(Digits[(value >> shift) & 0xF]);
+}
+
+static void PutText(const char* text) {
+  for (; *text != 0; text++) PutReportChar(*text);
+}
+
+void EndRun(uint8_t status) {
+  GiveVectorsBack();
+  Terminate(status);
+}
+
+void FailRun(uint8_t code, FailureSite site) {
+  GiveVectorsBack();
+  PutText("Runtime error ");
+  PutReportChar(static_cast<char>('0' + code / 100));
+  PutReportChar(static_cast<char>('0' + code / 10 % 10));
+  PutReportChar(static_cast<char>('0' + code % 10));
+  PutText(" at ");
+  PutHex(site.Segment);
+  PutReportChar(':');
+  PutHex(site.Offset);
+  PutText(".\r\n");
+  Terminate(code);
+}
+
+// A .COM program has one code segment, so the site's segment is 0.
+static FailureSite SiteAt(void* returnAddress) {
+  return {0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(returnAddress))};
+}
+
+__attribute__((noinline)) void FailureCheck() {
+  if (PendingFailure != 0) FailRun(PendingFailure, SiteAt(__builtin_return_address(0)));
+}
+
+extern "C" void DivideFault(uint32_t offset) {
+  FailRun(200, {0, static_cast<uint16_t>(offset)});
+}
+
+extern "C" void SystemCtrlC() {
+  if (HoldDepth > 0) {
+    CtrlCHeld = true;
+    return;
+  }
+  EndRun(255);
+}
+
+void HoldInterrupts() { HoldDepth++; }
+
+void ReleaseInterrupts() {
+  if (HoldDepth > 0) HoldDepth--;
+  if (HoldDepth == 0 && CtrlCHeld) EndRun(255);
+}
+
+// The heap lies between the end of the image and the stack; this much is
+// kept free below the stack pointer.
+static const uint16_t StackRoom = 2048;
+static uint16_t HeapNext = 0;
+
+__attribute__((noinline)) void* AllocateBlock(uint16_t size) {
+  if (HeapNext == 0) HeapNext = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__heap_start));
+  const uint32_t end = static_cast<uint32_t>(HeapNext) + size;
+  if (end + StackRoom > StackPointer()) FailRun(203, SiteAt(__builtin_return_address(0)));
+  void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(HeapNext));
+  HeapNext = static_cast<uint16_t>(end);
+  return block;
+}
+
+void ReleaseBlock(void* block, uint16_t size) {
+  if (static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)) + size == HeapNext) {
+    HeapNext = static_cast<uint16_t>(HeapNext - size);
+  }
+}
+
+// The command tail lies in the program segment prefix: its length at
+// 80h, its text from 81h.
+void FirstArgument(char argument[256]) {
+  const uint16_t psp = CodeSegment();
+  const uint8_t length = PeekByte(psp, 0x80);
+  int i = 0;
+  while (i < length && PeekByte(psp, static_cast<uint16_t>(0x81 + i)) <= 32) i++;
+  int n = 0;
+  for (; i < length && n < 255; i++, n++) {
+    const uint8_t c = PeekByte(psp, static_cast<uint16_t>(0x81 + i));
+    if (c <= 32) break;
+    argument[n] = static_cast<char>(c);
+  }
+  argument[n] = 0;
+}
+
+extern "C" void DosMain() {
+  for (int i = 0; i < VectorCount - 1; i++) TakeVector(Vectors[i]);
+  StartConsole();
+  // The Ctrl-Break watcher comes last, with the console.
+  TakeVector(Vectors[VectorCount - 1]);
+  RunProgram();
+  EndRun(0);
+}

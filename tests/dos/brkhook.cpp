@@ -1,0 +1,43 @@
+// BRKHOOK K: stays resident and, on the K-th blocking keyboard read
+// (INT 16h function 00h or 10h), does what the BIOS does for Ctrl-Break:
+// raises INT 1Bh and queues the empty key word, which the read returns.
+#include "tests/dos/helper.h"
+
+extern "C" {
+volatile uint16_t ReadsLeft;
+FarPointer PreviousKeyboard;
+}
+
+extern "C" __attribute__((naked)) void OnKeyboard() {
+  asm volatile(
+      "cmpw $0, %cs:ReadsLeft\n\t"
+      "je 2f\n\t"
+      "cmpb $0x00, %ah\n\t"
+      "je 1f\n\t"
+      "cmpb $0x10, %ah\n\t"
+      "jne 2f\n"
+      "1:\n\t"
+      "decw %cs:ReadsLeft\n\t"
+      "jnz 2f\n\t"
+      "int $0x1b\n\t"
+      "pushw %ax\n\t"
+      "pushw %cx\n\t"
+      "movw $0x0500, %ax\n\t"
+      "xorw %cx, %cx\n\t"
+      "int $0x16\n\t"
+      "popw %cx\n\t"
+      "popw %ax\n"
+      "2:\n\t"
+      "ljmpw *%cs:PreviousKeyboard");
+}
+
+extern "C" void DosMain() {
+  char tail[130];
+  CommandTail(tail);
+  const char* p = tail;
+  char word[130];
+  ReadsLeft = NextWord(p, word) ? DecimalValue(word) : 1;
+  PreviousKeyboard = GetVector(0x16);
+  SetVector(0x16, {Near(reinterpret_cast<void*>(OnKeyboard)), CodeSegment()});
+  StayResident();
+}

@@ -1,0 +1,78 @@
+// Small services shared by the DOS test helpers.
+#ifndef TESTS_DOS_HELPER_H
+#define TESTS_DOS_HELPER_H
+
+#include <stdint.h>
+
+#include "platform/dos/bios.h"
+
+inline uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// The command tail, NUL-terminated.
+inline void CommandTail(char* tail) {
+  const uint16_t psp = CodeSegment();
+  const uint8_t length = PeekByte(psp, 0x80);
+  for (int i = 0; i < length; i++) tail[i] = static_cast<char>(PeekByte(psp, static_cast<uint16_t>(0x81 + i)));
+  tail[length] = 0;
+}
+
+// Reads the next word of text (blank-separated) into word; false at the end.
+inline bool NextWord(const char*& p, char* word) {
+  while (*p == ' ' || *p == '\t') p++;
+  if (*p == 0 || *p == '\r') return false;
+  int n = 0;
+  while (*p != 0 && *p != ' ' && *p != '\t' && *p != '\r') word[n++] = *p++;
+  word[n] = 0;
+  return true;
+}
+
+inline uint16_t HexValue(const char* text) {
+  uint16_t value = 0;
+  for (; *text != 0; text++) {
+    const char c = *text;
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0;
+    value = static_cast<uint16_t>(value * 16 + digit);
+  }
+  return value;
+}
+
+inline uint16_t DecimalValue(const char* text) {
+  uint16_t value = 0;
+  for (; *text >= '0' && *text <= '9'; text++) value = static_cast<uint16_t>(value * 10 + (*text - '0'));
+  return value;
+}
+
+[[noreturn]] inline void Exit(uint8_t status) {
+  Registers r = {static_cast<uint16_t>(0x4C00 | status), 0, 0, 0, 0, 0};
+  CallDos(r);
+  for (;;) {
+  }
+}
+
+// Appends bytes to the named file, creating it when it is missing.
+inline void AppendToFile(const char* name, const void* bytes, uint16_t count) {
+  Registers open = {0x3D02, 0, 0, Near(name), 0, 0};
+  if (CallDos(open)) {
+    open = {0x3C00, 0, 0, Near(name), 0, 0};
+    if (CallDos(open)) Exit(1);
+  }
+  const uint16_t handle = open.ax;
+  Registers end = {0x4202, handle, 0, 0, 0, 0};
+  CallDos(end);
+  Registers write = {0x4000, handle, count, Near(bytes), 0, 0};
+  CallDos(write);
+  Registers close = {0x3E00, handle, 0, 0, 0, 0};
+  CallDos(close);
+}
+
+// Ends the program and keeps its whole image resident.
+extern "C" uint8_t __heap_start[];
+[[noreturn]] inline void StayResident() {
+  const uint16_t paragraphs = static_cast<uint16_t>((Near(__heap_start) + 256 + 15) / 16);
+  Registers r = {0x3100, 0, 0, paragraphs, 0, 0};
+  CallDos(r);
+  for (;;) {
+  }
+}
+
+#endif

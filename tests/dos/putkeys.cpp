@@ -1,0 +1,15 @@
+// PUTKEYS w1 w2 ...: stores key words (hex: scan code, then character
+// code) in the BIOS keyboard queue; 0000 is the empty key word.
+#include "tests/dos/helper.h"
+
+extern "C" void DosMain() {
+  char tail[130];
+  CommandTail(tail);
+  const char* p = tail;
+  char word[130];
+  while (NextWord(p, word)) {
+    Registers r = {0x0500, 0, HexValue(word), 0, 0, 0};
+    CallKeyboard(r);
+  }
+  Exit(0);
+}

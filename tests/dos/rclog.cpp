@@ -1,0 +1,18 @@
+// RCLOG FILE: appends the exit status of the program that ran before it
+// (INT 21h function 4Dh) to FILE as three digits and a line end.
+#include "tests/dos/helper.h"
+
+extern "C" void DosMain() {
+  Registers status = {0x4D00, 0, 0, 0, 0, 0};
+  CallDos(status);
+  const uint8_t code = static_cast<uint8_t>(status.ax & 0xFF);
+  char tail[130];
+  CommandTail(tail);
+  const char* p = tail;
+  char name[130];
+  if (!NextWord(p, name)) Exit(2);
+  char line[5] = {static_cast<char>('0' + code / 100), static_cast<char>('0' + code / 10 % 10),
+                  static_cast<char>('0' + code % 10), '\r', '\n'};
+  AppendToFile(name, line, sizeof line);
+  Exit(0);
+}

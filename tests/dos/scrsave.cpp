@@ -1,0 +1,19 @@
+// SCRSAVE FILE: appends the 80x25 text screen (character and attribute of
+// each cell), then the cursor's row and column, to FILE.
+#include "tests/dos/helper.h"
+
+extern "C" void DosMain() {
+  char tail[130];
+  CommandTail(tail);
+  const char* p = tail;
+  char name[130];
+  if (!NextWord(p, name)) Exit(2);
+  static uint8_t screen[80 * 25 * 2 + 2];
+  for (uint16_t i = 0; i < 80 * 25 * 2; i++) screen[i] = PeekByte(0xB800, i);
+  Registers cursor = {0x0300, 0, 0, 0, 0, 0};
+  CallVideo(cursor);
+  screen[80 * 25 * 2] = static_cast<uint8_t>(cursor.dx >> 8);
+  screen[80 * 25 * 2 + 1] = static_cast<uint8_t>(cursor.dx & 0xFF);
+  AppendToFile(name, screen, sizeof screen);
+  Exit(0);
+}
