@@ -5,38 +5,68 @@
 
 #include <stdint.h>
 
-struct Registers {
-  uint16_t ax, bx, cx, dx, si, di;
-};
-
-// INT 21h; true when the call set the carry flag (failed).
-inline bool CallDos(Registers& r) {
+// INT 21h with AX, BX, CX and DX; AX and DX come back. True when the
+// call set the carry flag (failed).
+inline bool CallDos(uint16_t& ax, uint16_t bx, uint16_t cx, uint16_t& dx) {
   bool carry;
   asm volatile("int $0x21"
-               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                 "+D"(r.di)
-               :
+               : "=@ccc"(carry), "+a"(ax), "+d"(dx)
+               : "b"(bx), "c"(cx)
                : "memory", "cc");
   return carry;
 }
 
-// INT 10h. Some video BIOSes lose BP and DS in the scroll functions, so
-// both are kept around the call.
-inline void CallVideo(Registers& r) {
-  asm volatile("pushw %%bp\n\tpushw %%ds\n\tint $0x10\n\tpopw %%ds\n\tpopw %%bp"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-               :
-               : "memory", "cc");
+// The same when AX and DX are not wanted back.
+inline bool Dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  return CallDos(ax, bx, cx, dx);
 }
 
-// INT 16h; true when the zero flag came back set (function 01h: no key).
-inline bool CallKeyboard(Registers& r) {
-  bool zero;
-  asm volatile("int $0x16"
-               : "=@ccz"(zero), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+// INT 21h function 59h: the extended error code of the last failed call.
+// It loses CX, DX, SI, DI, BP, DS and ES.
+inline uint16_t ExtendedError() {
+  uint16_t ax = 0x5900, bx = 0, cx, dx;
+  asm volatile(
+      "pushw %%ds\n\tpushw %%es\n\tpushw %%bp\n\tpushw %%si\n\tpushw %%di\n\t"
+      "int $0x21\n\t"
+      "popw %%di\n\tpopw %%si\n\tpopw %%bp\n\tpopw %%es\n\tpopw %%ds"
+      : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
+      :
+      : "memory", "cc");
+  return ax;
+}
+
+// INT 10h with AX, BX, CX and DX; all four come back. Some video BIOSes
+// lose BP and DS in the scroll functions, so both are kept around the call.
+inline void CallVideo(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
+  asm volatile("pushw %%bp\n\tpushw %%ds\n\tint $0x10\n\tpopw %%ds\n\tpopw %%bp"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
                :
-               : "memory", "cc");
-  return zero;
+               : "memory", "cc", "si", "di");
+}
+
+inline void Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  CallVideo(ax, bx, cx, dx);
+}
+
+// INT 16h function 00h: waits for a key; the key word comes back.
+inline uint16_t ReadKeyWord() {
+  uint16_t ax = 0x0000;
+  asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+  return ax;
+}
+
+// INT 16h function 01h: whether a key is waiting.
+inline bool KeyIsWaiting() {
+  bool none;
+  uint16_t ax = 0x0100;
+  asm volatile("int $0x16" : "=@ccz"(none), "+a"(ax) : : "memory", "cc");
+  return !none;
+}
+
+// INT 16h function 05h: stores a key word in the keyboard queue.
+inline void StoreKeyWord(uint16_t word) {
+  uint16_t ax = 0x0500;
+  asm volatile("int $0x16" : "+a"(ax) : "c"(word) : "memory", "cc");
 }
 
 // Reads and writes memory outside the program's segment through FS.

@@ -6,7 +6,7 @@
 
 static uint16_t ScreenSegment = 0xB800;
 static uint16_t PageOffset = 0;
-static uint8_t Page = 0;
+static uint16_t PageBits = 0;  // the active page in BH
 static uint8_t Columns = 80;
 static uint8_t Rows = 25;
 static uint8_t Column = 0;
@@ -16,50 +16,49 @@ static uint8_t PendingScanCode = 0;
 
 static const uint16_t BiosData = 0x40;
 
+// Function 0Fh: AL the mode, AH the columns, BH the page.
+static uint8_t ReadVideoMode() {
+  uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;
+  CallVideo(ax, bx, cx, dx);
+  Columns = static_cast<uint8_t>(ax >> 8);
+  PageBits = bx & 0xFF00;
+  return static_cast<uint8_t>(ax & 0x7F);
+}
+
 static void ReadVideoState() {
-  Registers r = {0x0F00, 0, 0, 0, 0, 0};
-  CallVideo(r);
-  const uint8_t mode = r.ax & 0x7F;
+  uint8_t mode = ReadVideoMode();
   if (mode > 3 && mode != 7) {
-    Registers set = {0x0003, 0, 0, 0, 0, 0};
-    CallVideo(set);
-    r = {0x0F00, 0, 0, 0, 0, 0};
-    CallVideo(r);
+    Video(0x0003);
+    mode = ReadVideoMode();
   }
-  Columns = static_cast<uint8_t>(r.ax >> 8);
-  Page = static_cast<uint8_t>(r.bx >> 8);
-  ScreenSegment = (r.ax & 0x7F) == 7 ? 0xB000 : 0xB800;
+  ScreenSegment = mode == 7 ? 0xB000 : 0xB800;
   PageOffset = static_cast<uint16_t>(PeekByte(BiosData, 0x4E) | PeekByte(BiosData, 0x4F) << 8);
   // An EGA or VGA BIOS answers function 12h/10h and keeps the row count.
-  Registers ega = {0x1200, 0x0010, 0, 0, 0, 0};
-  CallVideo(ega);
-  Rows = (ega.bx & 0xFF) != 0x10 ? static_cast<uint8_t>(PeekByte(BiosData, 0x84) + 1) : 25;
+  uint16_t ax = 0x1200, bx = 0x0010, cx = 0, dx = 0;
+  CallVideo(ax, bx, cx, dx);
+  Rows = (bx & 0xFF) != 0x10 ? static_cast<uint8_t>(PeekByte(BiosData, 0x84) + 1) : 25;
 }
 
 void StartConsole() {
   ReadVideoState();
-  Registers cursor = {0x0300, static_cast<uint16_t>(Page << 8), 0, 0, 0, 0};
-  CallVideo(cursor);
-  Row = static_cast<uint8_t>(cursor.dx >> 8);
-  Column = static_cast<uint8_t>(cursor.dx & 0xFF);
-  Registers cell = {0x0800, static_cast<uint16_t>(Page << 8), 0, 0, 0, 0};
-  CallVideo(cell);
-  ScreenAttribute = static_cast<uint8_t>((cell.ax >> 8) & 0x7F);
+  uint16_t ax = 0x0300, bx = PageBits, cx = 0, dx = 0;
+  CallVideo(ax, bx, cx, dx);
+  Row = static_cast<uint8_t>(dx >> 8);
+  Column = static_cast<uint8_t>(dx);
+  ax = 0x0800;
+  bx = PageBits;
+  CallVideo(ax, bx, cx, dx);
+  ScreenAttribute = static_cast<uint8_t>((ax >> 8) & 0x7F);
   PendingScanCode = 0;
   BreakRequested = 0;
 }
 
-static void PlaceCursor() {
-  Registers r = {0x0200, static_cast<uint16_t>(Page << 8), 0,
-                 static_cast<uint16_t>(Row << 8 | Column), 0, 0};
-  CallVideo(r);
-}
+static void PlaceCursor() { Video(0x0200, PageBits, 0, static_cast<uint16_t>(Row << 8 | Column)); }
 
 // Function 06h over the whole screen: lines 0 blanks it, 1 scrolls it up.
 static void ScrollUp(uint8_t lines) {
-  Registers r = {static_cast<uint16_t>(0x0600 | lines), static_cast<uint16_t>(ScreenAttribute << 8),
-                 0, static_cast<uint16_t>((Rows - 1) << 8 | (Columns - 1)), 0, 0};
-  CallVideo(r);
+  Video(static_cast<uint16_t>(0x0600 | lines), static_cast<uint16_t>(ScreenAttribute << 8), 0,
+            static_cast<uint16_t>((Rows - 1) << 8 | (Columns - 1)));
 }
 
 static void NextRow() {
@@ -72,11 +71,9 @@ static void NextRow() {
 
 static void PutCharacter(uint8_t code) {
   switch (code) {
-    case 7: {
-      Registers r = {0x0E07, static_cast<uint16_t>(Page << 8), 0, 0, 0, 0};
-      CallVideo(r);
+    case 7:
+      Video(0x0E07, PageBits);
       return;
-    }
     case 8:
       if (Column > 0) Column--;
       return;
@@ -125,21 +122,11 @@ void WriteChar(char c) {
   HandleBreak();
 }
 
-static bool KeyWaiting() {
-  Registers r = {0x0100, 0, 0, 0, 0, 0};
-  return !CallKeyboard(r);
-}
-
-static uint16_t NextKeyWord() {
-  Registers r = {0x0000, 0, 0, 0, 0, 0};
-  CallKeyboard(r);
-  return r.ax;
-}
-
+// Ends the run with ^C once Ctrl-Break was pressed.
 static void HandleBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
-  while (KeyWaiting()) NextKeyWord();
+  while (KeyIsWaiting()) ReadKeyWord();
   WriteCharacters("^C\r\n", false);
   EndRun(255);
 }
@@ -150,8 +137,8 @@ uint8_t ReadKeyNoEcho() {
     result = PendingScanCode;
     PendingScanCode = 0;
   } else {
-    const uint16_t key = NextKeyWord();
-    result = static_cast<uint8_t>(key & 0xFF);
+    const uint16_t key = ReadKeyWord();
+    result = static_cast<uint8_t>(key);
     if (key == 0) {
       result = 3;
     } else if (result == 0) {

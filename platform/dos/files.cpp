@@ -3,9 +3,7 @@
 #include "platform/dos/bios.h"
 #include "platform/dos/dos_host.h"
 
-static uint16_t Offset(const void* p) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-}
+static uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
 static void CopyName(char* to, const char* from) {
   int i = 0;
@@ -13,11 +11,11 @@ static void CopyName(char* to, const char* from) {
   to[i] = 0;
 }
 
-// Runs an INT 21h file call and records its failure; true on success.
-static bool FileCall(Registers& r) {
-  if (!CallDos(r)) return true;
-  SetFailure(FailureCodeForDos(r.ax));
-  return false;
+// Records the failure of a file call that set the carry flag; true when
+// the call succeeded.
+static bool Succeeded(bool carry, uint16_t error) {
+  if (carry) SetFailure(FailureCodeForDos(error));
+  return !carry;
 }
 
 static bool CheckOpen(const ByteFile& file) {
@@ -30,10 +28,8 @@ bool FileExists(const char* name) {
   char search[FileNameLimit + 1];
   CopyName(search, name);
   uint8_t transferArea[128];
-  Registers dta = {0x1A00, 0, 0, Offset(transferArea), 0, 0};
-  CallDos(dta);
-  Registers find = {0x4E00, 0, 63, Offset(search), 0, 0};
-  const bool failed = CallDos(find);
+  Dos(0x1A00, 0, 0, Near(transferArea));
+  const bool failed = Dos(0x4E00, 0, 63, Near(search));
   // A device error met by the search is an answer here, not a failure.
   SetFailure(0);
   return !failed;
@@ -43,47 +39,44 @@ void OpenExisting(ByteFile& file, const char* name) {
   CopyName(file.Name, name);
   file.RecordSize = 1;
   file.IsOpen = false;
-  Registers r = {0x3D02, 0, 0, Offset(file.Name), 0, 0};
-  if (!FileCall(r)) return;
-  file.Handle = r.ax;
+  uint16_t ax = 0x3D02, dx = Near(file.Name);
+  if (!Succeeded(CallDos(ax, 0, 0, dx), ax)) return;
+  file.Handle = ax;
   file.IsOpen = true;
 }
 
+// Function 42h with AL = method; the new position, or -1 after a failure.
+static int32_t Seek(const ByteFile& file, uint8_t method, uint32_t distance) {
+  uint16_t ax = static_cast<uint16_t>(0x4200 | method), dx = static_cast<uint16_t>(distance);
+  if (!Succeeded(CallDos(ax, file.Handle, static_cast<uint16_t>(distance >> 16), dx), ax)) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(dx) << 16 | ax);
+}
+
 void SeekTo(ByteFile& file, int32_t position) {
-  if (!CheckOpen(file)) return;
-  const uint32_t at = static_cast<uint32_t>(position);
-  Registers r = {0x4200, file.Handle, static_cast<uint16_t>(at >> 16),
-                 static_cast<uint16_t>(at & 0xFFFF), 0, 0};
-  FileCall(r);
+  if (CheckOpen(file)) Seek(file, 0, static_cast<uint32_t>(position));
+}
+
+// Function 3Fh (read) or 40h (write) of count bytes; the count moved.
+static uint16_t Transfer(const ByteFile& file, uint16_t function, void* buffer, uint16_t count) {
+  uint16_t ax = function, dx = Near(buffer);
+  return Succeeded(CallDos(ax, file.Handle, count, dx), ax) ? ax : 0xFFFF;
 }
 
 uint8_t ReadFileByte(ByteFile& file) {
   if (!CheckOpen(file)) return 0;
   uint8_t b = 0;
-  Registers r = {0x3F00, file.Handle, 1, Offset(&b), 0, 0};
-  if (FileCall(r) && r.ax != 1) SetFailure(100);
+  if (Transfer(file, 0x3F00, &b, 1) == 0) SetFailure(100);
   return b;
 }
 
 void WriteFileByte(ByteFile& file, uint8_t value) {
-  if (!CheckOpen(file)) return;
-  Registers r = {0x4000, file.Handle, 1, Offset(&value), 0, 0};
-  if (FileCall(r) && r.ax != 1) SetFailure(101);
+  if (CheckOpen(file) && Transfer(file, 0x4000, &value, 1) == 0) SetFailure(101);
 }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   if (!CheckOpen(file) || count == 0) return 0;
-  Registers r = {0x3F00, file.Handle, count, Offset(buffer), 0, 0};
-  return FileCall(r) ? r.ax : 0;
-}
-
-// Function 42h with AL = method; the new position, or -1 after a failure.
-static int32_t Seek(const ByteFile& file, uint8_t method, uint32_t distance) {
-  Registers r = {static_cast<uint16_t>(0x4200 | method), file.Handle,
-                 static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance & 0xFFFF), 0,
-                 0};
-  if (!FileCall(r)) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(r.dx) << 16 | r.ax);
+  const uint16_t got = Transfer(file, 0x3F00, buffer, count);
+  return got == 0xFFFF ? 0 : got;
 }
 
 int32_t FileLength(ByteFile& file) {
@@ -99,6 +92,6 @@ int32_t FileLength(ByteFile& file) {
 void CloseFile(ByteFile& file) {
   if (!CheckOpen(file)) return;
   file.IsOpen = false;
-  Registers r = {0x3E00, file.Handle, 0, 0, 0, 0};
-  FileCall(r);
+  uint16_t ax = 0x3E00, dx = 0;
+  Succeeded(CallDos(ax, file.Handle, 0, dx), ax);
 }

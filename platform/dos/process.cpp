@@ -99,21 +99,20 @@ void SetFailure(uint8_t code) {
 uint8_t FailureCodeForDos(uint16_t error) {
   // 83: the call failed because the critical-error handler said so.
   if (CriticalErrorSeen || error == 83) return static_cast<uint8_t>(150 + (CriticalErrorNumber & 0x1F));
+  // DOSBox leaves AX unchanged when it refuses some opens; the extended
+  // error then holds the system's code.
+  if (error > 255) error = ExtendedError();
   if (error == 0 || error > 255) return 1;
   return static_cast<uint8_t>(error);
 }
 
 [[noreturn]] static void Terminate(uint8_t status) {
-  Registers r = {static_cast<uint16_t>(0x4C00 | status), 0, 0, 0, 0, 0};
-  CallDos(r);
+  Dos(static_cast<uint16_t>(0x4C00 | status));
   for (;;) {
   }
 }
 
-static void PutReportChar(char c) {
-  Registers r = {0x0600, 0, 0, static_cast<uint8_t>(c), 0, 0};
-  CallDos(r);
-}
+static void PutReportChar(char c) { Dos(0x0600, 0, 0, static_cast<uint8_t>(c)); }
 
 static void PutHex(uint16_t value) {
   static const char Digits[] = "0123456789ABCDEF";

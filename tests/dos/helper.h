@@ -43,34 +43,29 @@ inline uint16_t DecimalValue(const char* text) {
 }
 
 [[noreturn]] inline void Exit(uint8_t status) {
-  Registers r = {static_cast<uint16_t>(0x4C00 | status), 0, 0, 0, 0, 0};
-  CallDos(r);
+  Dos(static_cast<uint16_t>(0x4C00 | status));
   for (;;) {
   }
 }
 
 // Appends bytes to the named file, creating it when it is missing.
 inline void AppendToFile(const char* name, const void* bytes, uint16_t count) {
-  Registers open = {0x3D02, 0, 0, Near(name), 0, 0};
-  if (CallDos(open)) {
-    open = {0x3C00, 0, 0, Near(name), 0, 0};
-    if (CallDos(open)) Exit(1);
+  uint16_t handle = 0x3D02, dx = Near(name);
+  if (CallDos(handle, 0, 0, dx)) {
+    handle = 0x3C00;
+    dx = Near(name);
+    if (CallDos(handle, 0, 0, dx)) Exit(1);
   }
-  const uint16_t handle = open.ax;
-  Registers end = {0x4202, handle, 0, 0, 0, 0};
-  CallDos(end);
-  Registers write = {0x4000, handle, count, Near(bytes), 0, 0};
-  CallDos(write);
-  Registers close = {0x3E00, handle, 0, 0, 0, 0};
-  CallDos(close);
+  Dos(0x4202, handle);
+  Dos(0x4000, handle, count, Near(bytes));
+  Dos(0x3E00, handle);
 }
 
 // Ends the program and keeps its whole image resident.
 extern "C" uint8_t __heap_start[];
 [[noreturn]] inline void StayResident() {
   const uint16_t paragraphs = static_cast<uint16_t>((Near(__heap_start) + 256 + 15) / 16);
-  Registers r = {0x3100, 0, 0, paragraphs, 0, 0};
-  CallDos(r);
+  Dos(0x3100, 0, 0, paragraphs);
   for (;;) {
   }
 }

@@ -8,8 +8,7 @@ extern "C" void DosMain() {
   const char* p = tail;
   char word[130];
   while (NextWord(p, word)) {
-    Registers r = {0x0500, 0, HexValue(word), 0, 0, 0};
-    CallKeyboard(r);
+    StoreKeyWord(HexValue(word));
   }
   Exit(0);
 }

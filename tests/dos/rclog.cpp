@@ -3,9 +3,9 @@
 #include "tests/dos/helper.h"
 
 extern "C" void DosMain() {
-  Registers status = {0x4D00, 0, 0, 0, 0, 0};
-  CallDos(status);
-  const uint8_t code = static_cast<uint8_t>(status.ax & 0xFF);
+  uint16_t ax = 0x4D00, dx = 0;
+  CallDos(ax, 0, 0, dx);
+  const uint8_t code = static_cast<uint8_t>(ax & 0xFF);
   char tail[130];
   CommandTail(tail);
   const char* p = tail;

@@ -10,10 +10,10 @@ extern "C" void DosMain() {
   if (!NextWord(p, name)) Exit(2);
   static uint8_t screen[80 * 25 * 2 + 2];
   for (uint16_t i = 0; i < 80 * 25 * 2; i++) screen[i] = PeekByte(0xB800, i);
-  Registers cursor = {0x0300, 0, 0, 0, 0, 0};
-  CallVideo(cursor);
-  screen[80 * 25 * 2] = static_cast<uint8_t>(cursor.dx >> 8);
-  screen[80 * 25 * 2 + 1] = static_cast<uint8_t>(cursor.dx & 0xFF);
+  uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;
+  CallVideo(ax, bx, cx, dx);
+  screen[80 * 25 * 2] = static_cast<uint8_t>(dx >> 8);
+  screen[80 * 25 * 2 + 1] = static_cast<uint8_t>(dx & 0xFF);
   AppendToFile(name, screen, sizeof screen);
   Exit(0);
 }

@@ -11,15 +11,14 @@
 
 #include "patcher/profile.h"
 #include "tests/e2e/terminal_run.h"
+#include "tests/expected_screens.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
 namespace {
 
-using Rows = std::vector<std::string>;
+using namespace expected;
 
-const std::string Prompt = "                   Do You Want To Proceed With The Patch (Y/N)? ";
-const std::string Dots(39, '.');
 const uint32_t AnchorAt = 5000;
 
 struct Program {
@@ -29,42 +28,6 @@ struct Program {
 
 const Program Keldra = {KeldraProfile, KELDRA_PROGRAM};
 const Program Vansor = {VansorProfile, VANSOR_PROGRAM};
-
-Rows Banner(const TargetProfile& p) {
-  return {p.TitleLine, "           Modifies Joystick Response Curve and Increases Dead Zone",
-          "                        A Quorvane joystick patch for DOS flight sims", ""};
-}
-
-Rows Warning(const TargetProfile& p) {
-  Rows rows = Banner(p);
-  const Rows warning = {
-      "                                *** WARNING ***",
-      "",
-      std::string("     This  program  PERMANENTLY alters the file ") + p.TargetFile +
-          ". Be sure to  make  a ",
-      "     BACK-UP  COPY of this file before patching so if any  problems  occur, ",
-      "     you  can  restore  the original version. The patch  program  DOES  NOT ",
-      "     include any provision for removing the patch. You use this program  at ",
-      "     YOUR OWN RISK. The author assumes no responsibility for the loss of or ",
-      "     damage to any files, program, data,  or otherwise, through the use  of ",
-      "     this program.  This program is NOT in any way endorsed or supported by ",
-      "     Dynamix or Sierra On-Line. Please see the documentation files for fur- ",
-      "     ther information.",
-      "",
-      Prompt,
-  };
-  rows.insert(rows.end(), warning.begin(), warning.end());
-  return rows;
-}
-
-Rows Then(Rows rows, const Rows& more) {
-  rows.insert(rows.end(), more.begin(), more.end());
-  rows.resize(TerminalRun::Rows);
-  return rows;
-}
-
-std::string Found(const TargetProfile& p) { return std::string("  Found File ") + p.TargetFile; }
-std::string Patching(const TargetProfile& p) { return std::string("Patching ") + p.TargetFile; }
 
 class Screens : public testing::Test {
  protected:
@@ -119,15 +82,7 @@ TEST_F(Screens, BadArgumentShowsTheSyntax) {
       MakeGame(*program);
       TerminalRun run(Setup(*program, args));
       ASSERT_TRUE(ExitedWith(run.Finish(), 0));
-      const std::string name = program->Profile.ProgramName;
-      ExpectScreen(run,
-                   Then(Banner(program->Profile),
-                        {"  ERROR: An invalid Dead Zone value has been entered",
-                         "    Syntax Is: \"" + name + " deadzone\" where \"deadzone\" is between 1 and 32",
-                         "    Syntax Is: \"" + name + " 0\" to restore default " +
-                             program->Profile.TargetFile + " scaling",
-                         "", "Patch Not Installed", ""}),
-                   11);
+      ExpectScreen(run, Then(Banner(program->Profile), SyntaxError(program->Profile)), 11);
       EXPECT_EQ(run.Stdout(), "");
       EXPECT_EQ(run.Bells(), 0);
       EXPECT_EQ(ReadFile(Target(*program)), original_);
@@ -159,9 +114,7 @@ TEST_F(Screens, PatchAndRestoreWithBothPrograms) {
       const TargetProfile& p = program->Profile;
       ExpectScreen(run,
                    Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
-                                    "  Locating Stick Routines." + Dots,
-                                    restore ? "  Dead Zone And Response Have Been Returned To Normal"
-                                            : "  Dead Zone And Response Have Been Patched",
+                                    Locating(39), restore ? Restored : Patched,
                                     "", "Patch Complete", ""}),
                    14);
       EXPECT_EQ(run.Stdout(), "");
@@ -190,7 +143,7 @@ TEST_F(Screens, MissingTarget) {
   ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
   ExpectScreen(run,
                Then(Banner(VansorProfile),
-                    {"Checking Files", "  Can't Find AP.EXE", "", "Patch Not Installed", ""}),
+                    {"Checking Files", Missing(VansorProfile), "", "Patch Not Installed", ""}),
                10);
 }
 
@@ -220,9 +173,7 @@ TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
     const TargetProfile& p = c.Target.Profile;
     ExpectScreen(run,
                  Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
-                                  "  Locating Stick Routines." + std::string(c.Dots, '.'),
-                                  "  Unrecognized Program Version",
-                                  std::string("  ") + p.TargetFile + " Could Not Be Patched", "", ""}),
+                                  Locating(c.Dots), Unrecognized, NotPatched(p), "", ""}),
                  14);
     EXPECT_EQ(ReadFile(Target(c.Target)), before) << c.Name;
   }

@@ -1,0 +1,152 @@
+#include "tests/dos/dosbox_run.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Programs[] = {"KELDRA.COM", "VANSOR.COM", "PUTKEYS.COM", "SCRSAVE.COM",
+                                "RCLOG.COM",  "BRKHOOK.COM", "DOSFAULT.COM", "VECLOG.COM",
+                                "TICKLOG.COM"};
+
+// DOSBox as root ignores permission bits; as an unprivileged user it sees
+// a read-only file as read-only.
+const char* const Unprivileged = "65534";
+
+std::string CaseFolder(int index) {
+  char name[8];
+  snprintf(name, sizeof name, "C%02d", index + 1);
+  return name;
+}
+
+void MakeOpen(const std::string& path) { chmod(path.c_str(), 0777); }
+
+}  // namespace
+
+DosBoxRun::DosBoxRun() {
+  drive_ = dir_.File("c");
+  fs::create_directories(drive_);
+  fs::create_directories(dir_.File("home"));
+  MakeOpen(dir_.Path());
+  MakeOpen(drive_);
+  MakeOpen(dir_.File("home"));
+  for (const char* program : Programs) {
+    fs::copy_file(fs::path(DOS_PROGRAMS) / program, fs::path(drive_) / program,
+                  fs::copy_options::overwrite_existing);
+    chmod((drive_ + "/" + program).c_str(), 0666);
+  }
+  batch_ = {"@echo off", "PATH C:\\"};
+}
+
+std::string DosBoxRun::File(int index, const std::string& name) const {
+  return drive_ + "/" + CaseFolder(index) + "/" + name;
+}
+
+int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string& command) {
+  const int index = static_cast<int>(cases_.size());
+  DosCase c;
+  c.Folder = CaseFolder(index);
+  cases_.push_back(c);
+  const std::string folder = drive_ + "/" + c.Folder;
+  fs::create_directories(folder);
+  MakeOpen(folder);
+  batch_.push_back("CD \\" + c.Folder);
+  for (const std::string& line : before) batch_.push_back(line);
+  batch_.push_back(command + " > OUT.TXT");
+  batch_.push_back("RCLOG \\RC.TXT");
+  batch_.push_back("SCRSAVE \\SCR.BIN");
+  return index;
+}
+
+void DosBoxRun::AddLine(const std::string& line) { batch_.push_back(line); }
+
+static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t at) {
+  DosScreen screen;
+  for (int row = 0; row < 25; row++) {
+    std::string text;
+    for (int col = 0; col < 80; col++) {
+      const size_t cell = at + static_cast<size_t>(row * 80 + col) * 2;
+      text += static_cast<char>(bytes[cell]);
+      screen.Attributes.push_back(bytes[cell + 1]);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    screen.Rows.push_back(text);
+  }
+  screen.CursorRow = bytes[at + 4000] + 1;
+  screen.CursorColumn = bytes[at + 4001] + 1;
+  return screen;
+}
+
+bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
+  batch_.push_back("CD \\");
+  std::ofstream bat(drive_ + "/RUN.BAT", std::ios::binary);
+  for (const std::string& line : batch_) bat << line << "\r\n";
+  bat.close();
+  const std::string conf = dir_.File("dosbox.conf");
+  std::ofstream out(conf);
+  out << "[sdl]\noutput=surface\n"
+         "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+         "[cpu]\ncore=dynamic\ncycles=" << cycles << "\n"
+         "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
+         "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+         "[joystick]\njoysticktype=none\n[serial]\nserial1=disabled\nserial2=disabled\n"
+         "[dos]\nxms=false\nems=false\numb=false\n"
+         "[autoexec]\nmount c \"" << drive_ << "\"\nc:\ncall RUN.BAT\nexit\n";
+  out.close();
+  chmod(conf.c_str(), 0644);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("HOME", dir_.File("home").c_str(), 1);
+    freopen("/dev/null", "r", stdin);
+    freopen((dir_.File("dosbox.log")).c_str(), "w", stdout);
+    dup2(1, 2);
+    if (geteuid() == 0) {
+      execlp("setpriv", "setpriv", "--reuid", Unprivileged, "--regid", Unprivileged,
+             "--clear-groups", "dosbox", "-conf", conf.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execlp("dosbox", "dosbox", "-conf", conf.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  bool finished = false;
+  for (int waited = 0; waited < timeoutSeconds * 20; waited++) {
+    if (waitpid(child, nullptr, WNOHANG) == child) {
+      finished = true;
+      break;
+    }
+    struct timespec pause = {0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  if (!finished) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+  }
+
+  std::ifstream rc(drive_ + "/RC.TXT");
+  const std::vector<uint8_t> screens = ReadFile(drive_ + "/SCR.BIN");
+  for (size_t i = 0; i < cases_.size(); i++) {
+    DosCase& c = cases_[i];
+    std::string line;
+    if (std::getline(rc, line)) c.ExitCode = std::stoi(line);
+    const std::vector<uint8_t> report = ReadFile(drive_ + "/" + c.Folder + "/OUT.TXT");
+    c.Report.assign(report.begin(), report.end());
+    if (screens.size() >= (i + 1) * 4002) c.Screen = ParseScreen(screens, i * 4002);
+  }
+  return true;
+}

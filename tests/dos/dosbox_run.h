@@ -1,0 +1,53 @@
+// Boots DOSBox headless on a scratch drive C: and runs a batch of cases,
+// each in its own folder, collecting exit status, report and screen.
+#ifndef TESTS_DOS_DOSBOX_RUN_H
+#define TESTS_DOS_DOSBOX_RUN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+struct DosScreen {
+  std::vector<std::string> Rows;        // 25 rows, trailing blanks cut
+  std::vector<uint8_t> Attributes;      // 2000 cells
+  int CursorRow = 0;                    // 1-based
+  int CursorColumn = 0;                 // 1-based
+};
+
+struct DosCase {
+  std::string Folder;  // C:\Cnn
+  int ExitCode = -1;
+  std::string Report;
+  DosScreen Screen;
+};
+
+class DosBoxRun {
+ public:
+  DosBoxRun();
+
+  // The host path of a file in a case's folder.
+  std::string File(int index, const std::string& name) const;
+
+  // Adds a case: helper lines to run first in the case's folder, then the
+  // command, its standard output redirected; returns the case's index.
+  int AddCase(const std::vector<std::string>& before, const std::string& command);
+  // Adds a plain batch line outside any case.
+  void AddLine(const std::string& line);
+
+  // Boots DOSBox, runs everything and reads the results; false when DOSBox
+  // did not finish in time.
+  bool Boot(int timeoutSeconds = 120, const std::string& cycles = "fixed 1000000");
+
+  const DosCase& Case(int index) const { return cases_.at(static_cast<size_t>(index)); }
+  std::string Drive() const { return drive_; }
+
+ private:
+  ScratchDir dir_;
+  std::string drive_;
+  std::vector<std::string> batch_;
+  std::vector<DosCase> cases_;
+};
+
+#endif

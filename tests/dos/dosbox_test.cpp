@@ -1,0 +1,251 @@
+// The MS-DOS programs in DOSBox: screens, keys, exit status, the report on
+// standard output and the target's bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/dos/dosbox_run.h"
+#include "tests/expected_screens.h"
+#include "tools/fixture.h"
+
+using namespace expected;
+
+namespace {
+
+const uint32_t AnchorAt = 3000;
+const uint8_t NormalAttribute = 0x07;  // DOSBox's screen at boot
+
+// Key words for PUTKEYS: scan code, then character code.
+const char* const KeyY = "1579";
+const char* const KeyN = "316E";
+const char* const KeyF1 = "3B00";
+const char* const KeyCtrlC = "2E03";
+
+Rows Trimmed(Rows rows) {
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+void PutGame(const DosBoxRun& dos, int index, const TargetProfile& profile, mode_t mode = 0666) {
+  const std::string path = dos.File(index, profile.TargetFile);
+  ASSERT_TRUE(WriteFile(path, MakeTarget(GameTarget(profile, AnchorAt, 9000))));
+  chmod(path.c_str(), mode);
+}
+
+void PutFile(const DosBoxRun& dos, int index, const std::string& name, const FixtureSpec& spec) {
+  const std::string path = dos.File(index, name);
+  ASSERT_TRUE(WriteFile(path, MakeTarget(spec)));
+  chmod(path.c_str(), 0666);
+}
+
+void ExpectScreen(const DosCase& c, const Rows& rows, int cursorRow, int cursorColumn = 1) {
+  EXPECT_EQ(c.Screen.Rows, Trimmed(rows)) << c.Folder;
+  EXPECT_EQ(c.Screen.CursorRow, cursorRow) << c.Folder;
+  EXPECT_EQ(c.Screen.CursorColumn, cursorColumn) << c.Folder;
+  EXPECT_EQ(c.Screen.Attributes, std::vector<uint8_t>(2000, NormalAttribute)) << c.Folder;
+}
+
+void ExpectReport(const DosCase& c, const std::string& code) {
+  EXPECT_TRUE(std::regex_match(c.Report, std::regex("Runtime error " + code +
+                                                    " at 0000:[0-9A-F]{4}\\.\r\n")))
+      << c.Folder << ": " << c.Report;
+}
+
+std::array<uint8_t, 9> Sites(const DosBoxRun& dos, int index, const TargetProfile& p) {
+  const std::vector<uint8_t> bytes = ReadFile(dos.File(index, p.TargetFile));
+  std::array<uint8_t, 9> sites{};
+  for (int row = 0; row < 9; row++) sites[row] = bytes.at(AnchorAt + p.PatchTable[row].Distance);
+  return sites;
+}
+
+std::string Keys(std::initializer_list<const char*> words) {
+  std::string line = "PUTKEYS";
+  for (const char* w : words) line += std::string(" ") + w;
+  return line;
+}
+
+}  // namespace
+
+TEST(DosPrograms, ArgumentsPromptAndRefusal) {
+  DosBoxRun dos;
+  const int bad = dos.AddCase({}, "KELDRA abc");
+  const int none = dos.AddCase({}, "VANSOR");
+  const int quoted = dos.AddCase({}, "KELDRA \"5\"");
+  const int refuseN = dos.AddCase({Keys({KeyN})}, "KELDRA 5");
+  const int refuseF1 = dos.AddCase({Keys({KeyF1})}, "KELDRA 5");
+  const int refuseCtrlC = dos.AddCase({Keys({KeyCtrlC})}, "VANSOR 5");
+  const int breakAtPrompt = dos.AddCase({"BRKHOOK 1"}, "KELDRA 5");
+  for (int i : {refuseN, refuseF1, refuseCtrlC, breakAtPrompt}) {
+    PutGame(dos, i, i == refuseCtrlC ? VansorProfile : KeldraProfile);
+  }
+  ASSERT_TRUE(dos.Boot());
+
+  ExpectScreen(dos.Case(bad), Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
+  ExpectScreen(dos.Case(none), Then(Banner(VansorProfile), SyntaxError(VansorProfile)), 11);
+  ExpectScreen(dos.Case(quoted), Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
+  for (int i : {refuseN, refuseF1, refuseCtrlC}) {
+    const TargetProfile& p = i == refuseCtrlC ? VansorProfile : KeldraProfile;
+    ExpectScreen(dos.Case(i), Then(Warning(p), {"", "Patch Cancelled", ""}), 21);
+  }
+  // Ctrl-Break at the prompt: ^C right after the prompt's trailing blank.
+  Rows rows = Then(Warning(KeldraProfile), {});
+  rows[16] = Prompt + "^C";
+  ExpectScreen(dos.Case(breakAtPrompt), rows, 18);
+  for (int i : {bad, none, quoted, refuseN, refuseF1, refuseCtrlC}) {
+    EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
+    EXPECT_EQ(dos.Case(i).Report, "") << i;
+  }
+  EXPECT_EQ(dos.Case(breakAtPrompt).ExitCode, 255);
+  EXPECT_EQ(dos.Case(breakAtPrompt).Report, "");
+}
+
+TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
+  DosBoxRun dos;
+  const std::string y = Keys({KeyY});
+  const int keldra = dos.AddCase({y}, "KELDRA   $1F 7");
+  const int keldraBack = dos.AddCase({y, "KELDRA 9 > NUL", y}, "KELDRA 0");
+  const int vansor = dos.AddCase({y}, "VANSOR 32");
+  const int vansorBack = dos.AddCase({y}, "VANSOR -0");
+  const int missing = dos.AddCase({y}, "KELDRA 5");
+  const int three = dos.AddCase({y}, "KELDRA 5");
+  const int shortFile = dos.AddCase({y}, "VANSOR 5");
+  PutGame(dos, keldra, KeldraProfile);
+  PutGame(dos, keldraBack, KeldraProfile);
+  PutGame(dos, vansor, VansorProfile);
+  PutGame(dos, vansorBack, VansorProfile);
+  FixtureSpec threeSpec = GameTarget(KeldraProfile, AnchorAt, 9000);
+  threeSpec.Signatures.pop_back();
+  PutFile(dos, three, "RB.EXE", threeSpec);
+  FixtureSpec shortSpec;
+  shortSpec.Size = 300 + 416;
+  shortSpec.Signatures = {300, 310, 320, 330};
+  PutFile(dos, shortFile, "AP.EXE", shortSpec);
+  const std::vector<uint8_t> threeBefore = ReadFile(dos.File(three, "RB.EXE"));
+  const std::vector<uint8_t> shortBefore = ReadFile(dos.File(shortFile, "AP.EXE"));
+  ASSERT_TRUE(dos.Boot());
+
+  for (int i : {keldra, keldraBack, vansor, vansorBack}) {
+    const TargetProfile& p = i == keldra || i == keldraBack ? KeldraProfile : VansorProfile;
+    const bool restore = i == keldraBack || i == vansorBack;
+    ExpectScreen(dos.Case(i),
+                 Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(39),
+                                  restore ? Restored : Patched, "", "Patch Complete", ""}),
+                 14);
+    EXPECT_EQ(dos.Case(i).ExitCode, 0);
+    EXPECT_EQ(dos.Case(i).Report, "");
+  }
+  using Bytes = std::array<uint8_t, 9>;
+  EXPECT_EQ(Sites(dos, keldra, KeldraProfile), (Bytes{158, 158, 0x2C, 31, 0x79, 158, 158, 255, 158}));
+  EXPECT_EQ(Sites(dos, keldraBack, KeldraProfile), (Bytes{127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127}));
+  EXPECT_EQ(Sites(dos, vansor, VansorProfile), (Bytes{159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}));
+  EXPECT_EQ(Sites(dos, vansorBack, VansorProfile), (Bytes{127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}));
+
+  ExpectScreen(dos.Case(missing),
+               Then(Banner(KeldraProfile),
+                    {"Checking Files", Missing(KeldraProfile), "", "Patch Not Installed", ""}),
+               10);
+  ExpectScreen(dos.Case(three),
+               Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
+                                            Patching(KeldraProfile), Locating(39), Unrecognized,
+                                            NotPatched(KeldraProfile), "", ""}),
+               14);
+  ExpectScreen(dos.Case(shortFile),
+               Then(Banner(VansorProfile), {"Checking Files", Found(VansorProfile), "",
+                                            Patching(VansorProfile), Locating(708 / 18),
+                                            Unrecognized, NotPatched(VansorProfile), "", ""}),
+               14);
+  EXPECT_EQ(ReadFile(dos.File(three, "RB.EXE")), threeBefore);
+  EXPECT_EQ(ReadFile(dos.File(shortFile, "AP.EXE")), shortBefore);
+}
+
+TEST(DosPrograms, FailuresReportOnStandardOutput) {
+  DosBoxRun dos;
+  const std::string y = Keys({KeyY});
+  const int readOnly = dos.AddCase({y}, "KELDRA 5");
+  const int directory = dos.AddCase({y}, "VANSOR 5");
+  PutGame(dos, readOnly, KeldraProfile, 0444);
+  std::filesystem::create_directory(dos.File(directory, "AP.EXE"));
+  chmod(dos.File(directory, "AP.EXE").c_str(), 0777);
+  const std::vector<uint8_t> before = ReadFile(dos.File(readOnly, "RB.EXE"));
+  // The report goes to standard output, here the screen, after the text.
+  dos.AddLine("CD \\" + dos.Case(readOnly).Folder);
+  dos.AddLine(y);
+  dos.AddLine("KELDRA 5");
+  dos.AddLine("SCRSAVE \\SCR.BIN");
+  ASSERT_TRUE(dos.Boot());
+
+  ExpectScreen(dos.Case(readOnly),
+               Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
+                                            Patching(KeldraProfile)}),
+               9);
+  ExpectReport(dos.Case(readOnly), "005");
+  EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
+  ExpectScreen(dos.Case(directory),
+               Then(Banner(VansorProfile), {"Checking Files", Found(VansorProfile), "",
+                                            Patching(VansorProfile)}),
+               9);
+  ExpectReport(dos.Case(directory), "005");
+  EXPECT_EQ(dos.Case(directory).ExitCode, 5);
+  EXPECT_EQ(ReadFile(dos.File(readOnly, "RB.EXE")), before);
+
+  // The unredirected run: its report is on row 9 of the last screen.
+  const std::vector<uint8_t> screens = ReadFile(dos.Drive() + "/SCR.BIN");
+  ASSERT_EQ(screens.size(), 3u * 4002);
+  std::string row9(reinterpret_cast<const char*>(&screens[2 * 4002 + 8 * 160]), 160);
+  std::string text;
+  for (size_t i = 0; i < row9.size(); i += 2) text += row9[i];
+  text.erase(text.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(std::regex_match(text, std::regex("Runtime error 005 at 0000:[0-9A-F]{4}\\.")))
+      << text;
+}
+
+TEST(DosPrograms, InterruptVectorsAreGivenBack) {
+  DosBoxRun dos;
+  const int run = dos.AddCase({"VECLOG \\VEC.BIN", "BRKHOOK 1"}, "KELDRA 5");
+  PutGame(dos, run, KeldraProfile);
+  dos.AddLine("VECLOG \\VEC.BIN");
+  ASSERT_TRUE(dos.Boot());
+  EXPECT_EQ(dos.Case(run).ExitCode, 255);
+  const std::vector<uint8_t> vectors = ReadFile(dos.Drive() + "/VEC.BIN");
+  ASSERT_EQ(vectors.size(), 32u);
+  EXPECT_EQ(std::vector<uint8_t>(vectors.begin(), vectors.begin() + 16),
+            std::vector<uint8_t>(vectors.begin() + 16, vectors.end()));
+}
+
+// DOSBox raises neither INT 23h nor INT 24h itself: DOSFAULT stands in for
+// DOS and raises them inside the program's own INT 21h calls.
+TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
+  DosBoxRun dos;
+  const std::string y = Keys({KeyY});
+  const int ctrlCInScan = dos.AddCase({y, "DOSFAULT C 3F 1"}, "KELDRA 5");
+  const int ctrlCInWrites = dos.AddCase({y, "DOSFAULT C 40 3"}, "KELDRA 5");
+  const int writeProtected = dos.AddCase({y, "DOSFAULT E 40 4"}, "VANSOR 5");
+  const int openFails = dos.AddCase({y, "DOSFAULT E 3D 1"}, "KELDRA 5");
+  PutGame(dos, ctrlCInScan, KeldraProfile);
+  PutGame(dos, ctrlCInWrites, KeldraProfile);
+  PutGame(dos, writeProtected, VansorProfile);
+  PutGame(dos, openFails, KeldraProfile);
+  const std::vector<uint8_t> keldra = ReadFile(dos.File(ctrlCInScan, "RB.EXE"));
+  ASSERT_TRUE(dos.Boot());
+
+  using Bytes = std::array<uint8_t, 9>;
+  // Ctrl-C noticed during the scan ends the run at once, with no report.
+  EXPECT_EQ(dos.Case(ctrlCInScan).ExitCode, 255);
+  EXPECT_EQ(dos.Case(ctrlCInScan).Report, "");
+  EXPECT_EQ(dos.Case(ctrlCInScan).Screen.Rows[8], "");
+  EXPECT_EQ(ReadFile(dos.File(ctrlCInScan, "RB.EXE")), keldra);
+  // During the site writes it waits until all nine are written.
+  EXPECT_EQ(dos.Case(ctrlCInWrites).ExitCode, 255);
+  EXPECT_EQ(dos.Case(ctrlCInWrites).Screen.Rows[8], Locating(39));
+  EXPECT_EQ(dos.Case(ctrlCInWrites).Screen.Rows[9], "");
+  EXPECT_EQ(Sites(dos, ctrlCInWrites, KeldraProfile), (Bytes{132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}));
+  // A write-protected disk at the fourth site: 150, the first three stay written.
+  EXPECT_EQ(dos.Case(writeProtected).ExitCode, 150);
+  ExpectReport(dos.Case(writeProtected), "150");
+  EXPECT_EQ(Sites(dos, writeProtected, VansorProfile), (Bytes{132, 132, 0x2C, 8, 0x73, 127, 127, 127, 127}));
+  EXPECT_EQ(dos.Case(openFails).ExitCode, 150);
+  ExpectReport(dos.Case(openFails), "150");
+  EXPECT_EQ(dos.Case(openFails).Screen.Rows[7], Patching(KeldraProfile));
+}

@@ -1,0 +1,76 @@
+// The screens both kinds of end-to-end test expect, row by row.
+#ifndef TESTS_EXPECTED_SCREENS_H
+#define TESTS_EXPECTED_SCREENS_H
+
+#include <string>
+#include <vector>
+
+#include "patcher/profile.h"
+
+namespace expected {
+
+using Rows = std::vector<std::string>;
+
+const int ScreenRows = 25;
+const std::string Prompt = "                   Do You Want To Proceed With The Patch (Y/N)? ";
+
+inline Rows Banner(const TargetProfile& p) {
+  return {p.TitleLine, "           Modifies Joystick Response Curve and Increases Dead Zone",
+          "                        A Quorvane joystick patch for DOS flight sims", ""};
+}
+
+// The banner and the warning, up to the prompt on row 17.
+inline Rows Warning(const TargetProfile& p) {
+  Rows rows = Banner(p);
+  const Rows warning = {
+      "                                *** WARNING ***",
+      "",
+      std::string("     This  program  PERMANENTLY alters the file ") + p.TargetFile +
+          ". Be sure to  make  a ",
+      "     BACK-UP  COPY of this file before patching so if any  problems  occur, ",
+      "     you  can  restore  the original version. The patch  program  DOES  NOT ",
+      "     include any provision for removing the patch. You use this program  at ",
+      "     YOUR OWN RISK. The author assumes no responsibility for the loss of or ",
+      "     damage to any files, program, data,  or otherwise, through the use  of ",
+      "     this program.  This program is NOT in any way endorsed or supported by ",
+      "     Dynamix or Sierra On-Line. Please see the documentation files for fur- ",
+      "     ther information.",
+      "",
+      Prompt,
+  };
+  rows.insert(rows.end(), warning.begin(), warning.end());
+  return rows;
+}
+
+inline Rows SyntaxError(const TargetProfile& p) {
+  const std::string name = p.ProgramName;
+  return {"  ERROR: An invalid Dead Zone value has been entered",
+          "    Syntax Is: \"" + name + " deadzone\" where \"deadzone\" is between 1 and 32",
+          "    Syntax Is: \"" + name + " 0\" to restore default " + p.TargetFile + " scaling",
+          "",
+          "Patch Not Installed",
+          ""};
+}
+
+inline std::string Found(const TargetProfile& p) { return std::string("  Found File ") + p.TargetFile; }
+inline std::string Missing(const TargetProfile& p) { return std::string("  Can't Find ") + p.TargetFile; }
+inline std::string Patching(const TargetProfile& p) { return std::string("Patching ") + p.TargetFile; }
+inline std::string Locating(size_t dots) { return "  Locating Stick Routines." + std::string(dots, '.'); }
+inline std::string NotPatched(const TargetProfile& p) {
+  return std::string("  ") + p.TargetFile + " Could Not Be Patched";
+}
+
+const std::string Patched = "  Dead Zone And Response Have Been Patched";
+const std::string Restored = "  Dead Zone And Response Have Been Returned To Normal";
+const std::string Unrecognized = "  Unrecognized Program Version";
+
+// rows followed by more, filled with empty rows to the screen's height.
+inline Rows Then(Rows rows, const Rows& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
+  rows.resize(ScreenRows);
+  return rows;
+}
+
+}  // namespace expected
+
+#endif
