@@ -9,8 +9,6 @@ uint8_t PatchValue;
 bool RestoreMode;
 bool PatchFailed;
 
-static const char Quote[] = "\"";
-
 static void Line(const char* text) {
   WriteLine(text);
   FailureCheck();
@@ -21,12 +19,20 @@ static void Text(const char* text) {
   FailureCheck();
 }
 
+static void Lines(const char* const* lines, int count) {
+  for (int i = 0; i < count; i++) Line(lines[i]);
+}
+
+static const char* const BannerTail[] = {
+    "           Modifies Joystick Response Curve and Increases Dead Zone",
+    "                        A Quorvane joystick patch for DOS flight sims",
+    "",
+};
+
 static void ShowBanner() {
   ClearScreen();
   Line(BuildProfile.TitleLine);
-  Line("           Modifies Joystick Response Curve and Increases Dead Zone");
-  Line("                        A Quorvane joystick patch for DOS flight sims");
-  Line("");
+  Lines(BannerTail, 3);
 }
 
 static bool ParseDeadZone() {
@@ -37,25 +43,28 @@ static bool ParseDeadZone() {
 
 static void ShowSyntax() {
   Line("  ERROR: An invalid Dead Zone value has been entered");
-  Text("    Syntax Is: ");
-  Text(Quote);
+  Text("    Syntax Is: \"");
   Text(BuildProfile.ProgramName);
-  Text(" deadzone");
-  Text(Quote);
-  Text(" where ");
-  Text(Quote);
-  Text("deadzone");
-  Text(Quote);
-  Line(" is between 1 and 32");
-  Text("    Syntax Is: ");
-  Text(Quote);
+  Line(" deadzone\" where \"deadzone\" is between 1 and 32");
+  Text("    Syntax Is: \"");
   Text(BuildProfile.ProgramName);
-  Text(" 0");
-  Text(Quote);
-  Text(" to restore default ");
+  Text(" 0\" to restore default ");
   Text(BuildProfile.TargetFile);
   Line(" scaling");
 }
+
+// Warning lines 2 to 9; the last one rings the bell.
+static const char* const WarningBody[] = {
+    "     BACK-UP  COPY of this file before patching so if any  problems  occur, ",
+    "     you  can  restore  the original version. The patch  program  DOES  NOT ",
+    "     include any provision for removing the patch. You use this program  at ",
+    "     YOUR OWN RISK. The author assumes no responsibility for the loss of or ",
+    "     damage to any files, program, data,  or otherwise, through the use  of ",
+    "     this program.  This program is NOT in any way endorsed or supported by ",
+    "     Dynamix or Sierra On-Line. Please see the documentation files for fur- ",
+    "     ther information.\a",
+    "",
+};
 
 static bool ConfirmPatch() {
   Line("                                *** WARNING ***");
@@ -63,15 +72,7 @@ static bool ConfirmPatch() {
   Text("     This  program  PERMANENTLY alters the file ");
   Text(BuildProfile.TargetFile);
   Line(". Be sure to  make  a ");
-  Line("     BACK-UP  COPY of this file before patching so if any  problems  occur, ");
-  Line("     you  can  restore  the original version. The patch  program  DOES  NOT ");
-  Line("     include any provision for removing the patch. You use this program  at ");
-  Line("     YOUR OWN RISK. The author assumes no responsibility for the loss of or ");
-  Line("     damage to any files, program, data,  or otherwise, through the use  of ");
-  Line("     this program.  This program is NOT in any way endorsed or supported by ");
-  Line("     Dynamix or Sierra On-Line. Please see the documentation files for fur- ");
-  Line("     ther information.\a");
-  Line("");
+  Lines(WarningBody, 9);
   Text("                   Do You Want To Proceed With The Patch (Y/N)? ");
   const uint8_t key = ReadKeyNoEcho();
   Line("");

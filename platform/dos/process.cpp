@@ -1,6 +1,7 @@
 // Start-up, interrupt handlers, failure, heap and command line under DOS.
 #include "platform/dos/bios.h"
 #include "platform/dos/dos_host.h"
+#include "platform/report.h"
 
 extern "C" {
 volatile uint8_t BreakRequested;
@@ -112,33 +113,17 @@ uint8_t FailureCodeForDos(uint16_t error) {
   }
 }
 
-static void PutReportChar(char c) { Dos(0x0600, 0, 0, static_cast<uint8_t>(c)); }
-
-static void PutHex(uint16_t value) {
-  static const char Digits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) PutReportChar(Digits[(value >> shift) & 0xF]);
-}
-
-static void PutText(const char* text) {
-  for (; *text != 0; text++) PutReportChar(*text);
-}
-
 void EndRun(uint8_t status) {
   GiveVectorsBack();
   Terminate(status);
 }
 
+// Writes "Runtime error CCC at SSSS:OOOO." and a line end to standard
+// output, character by character.
 void FailRun(uint8_t code, FailureSite site) {
   GiveVectorsBack();
-  PutText("Runtime error ");
-  PutReportChar(static_cast<char>('0' + code / 100));
-  PutReportChar(static_cast<char>('0' + code / 10 % 10));
-  PutReportChar(static_cast<char>('0' + code % 10));
-  PutText(" at ");
-  PutHex(site.Segment);
-  PutReportChar(':');
-  PutHex(site.Offset);
-  PutText(".\r\n");
+  const ReportLine line = FormatReport(code, site);
+  for (const char* p = line.Text; *p != 0; p++) Dos(0x0600, 0, 0, static_cast<uint8_t>(*p));
   Terminate(code);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/posix/host.h"
+#include "platform/report.h"
 
 static uint8_t PendingFailure = 0;
 static int ArgumentCount = 0;
@@ -155,21 +156,11 @@ void RestoreSignals() {
   sigaction(SIGHUP, &SavedHangUp, nullptr);
 }
 
-static void PutHex(char* at, uint16_t value) {
-  static const char Digits[] = "0123456789ABCDEF";
-  for (int i = 3; i >= 0; i--, value >>= 4) at[i] = Digits[value & 0xF];
-}
-
-// Writes "Runtime error CCC at SSSS:OOOO." and a line end to standard output.
+// Writes the report line to standard output.
 static void WriteReport(uint8_t code, FailureSite site) {
-  char line[] = "Runtime error 000 at 0000:0000.\r\n";
-  line[14] = static_cast<char>('0' + code / 100);
-  line[15] = static_cast<char>('0' + code / 10 % 10);
-  line[16] = static_cast<char>('0' + code % 10);
-  PutHex(line + 21, site.Segment);
-  PutHex(line + 26, site.Offset);
-  const char* p = line;
-  size_t left = sizeof line - 1;
+  const ReportLine line = FormatReport(code, site);
+  const char* p = line.Text;
+  size_t left = sizeof line.Text - 1;
   while (left > 0) {
     const ssize_t n = write(STDOUT_FILENO, p, left);
     if (n < 0 && errno == EINTR) continue;
