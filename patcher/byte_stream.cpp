@@ -50,3 +50,12 @@ void CloseStream(ByteStream& stream) {
   ReleaseBlock(stream.Buffer, StreamBufferSize);
   stream.Buffer = nullptr;
 }
+
+StreamCursor RefillCursor(StreamCursor c) {
+  if (c.Left > 0) {
+    StoreCursor(c);
+    RefillStream(*c.Stream);
+    LoadCursor(c);
+  }
+  return c;
+}

@@ -18,34 +18,36 @@ bool LocateRoutines(const char* fileName) {
   OpenStream(stream, fileName);
   MatchCount = 0;
   BytesConsumed = 0;
-  int32_t dotCounter = 0;
   ScannedSize = StreamSize(stream);
   const int32_t dotInterval = ScannedSize / 40;
   WriteText("  Locating Stick Routines.");
   FailureCheck();
 
-  // The counters live in locals during the pass so that the compiler can
-  // keep them in registers; the module values are set once at the end.
-  int32_t consumed = 0;
+  // The scan reads through a cursor and counts down to the next dot, so
+  // that the per-byte path stays in registers. A match needs three bytes
+  // delivered, so its offset follows from the bytes left; only inner reads
+  // past the end need counting.
+  StreamCursor cursor = CursorOf(stream);
+  int32_t readsPastEnd = 0;
+  int32_t dotsLeft = dotInterval;
   uint8_t b = 0;
-  while (!AtEnd(stream)) {
-    ReadByte(stream, b);
-    consumed += 1;
-    dotCounter += 1;
-    if (dotCounter > dotInterval) {
+  while (!AtEnd(cursor)) {
+    ReadByte(cursor, b);
+    if (--dotsLeft < 0) {
       WriteChar('.');
       FailureCheck();
-      dotCounter = 0;
+      dotsLeft = dotInterval;
     }
     if (b != PortSignature[0]) continue;
-    ReadByte(stream, b);
-    consumed += 1;
+    if (AtEnd(cursor)) readsPastEnd++;
+    ReadByte(cursor, b);
     if (b != PortSignature[1]) continue;
-    ReadByte(stream, b);
-    consumed += 1;
-    if (b == PortSignature[2]) RecordMatch(consumed - 3);
+    if (AtEnd(cursor)) readsPastEnd++;
+    ReadByte(cursor, b);
+    if (b == PortSignature[2]) RecordMatch(ScannedSize - cursor.Left - 3);
   }
-  BytesConsumed = consumed;
+  StoreCursor(cursor);
+  BytesConsumed = ScannedSize - stream.BytesLeft + readsPastEnd;
   CloseStream(stream);
 
   const bool verdict = MatchCount == ExpectedMatches;
