@@ -85,7 +85,7 @@ inline bool AtEnd(const StreamCursor& c) { return c.Left <= 0; }
 StreamCursor RefillCursor(StreamCursor c);
 
 // ReadByte through a cursor: the same steps on the local copy.
-inline void ReadByte(StreamCursor& c, uint8_t& b) {
+__attribute__((always_inline)) inline void ReadByte(StreamCursor& c, uint8_t& b) {
   if (c.Left <= 0) {
     b = 0;
     return;

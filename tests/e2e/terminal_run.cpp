@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -157,8 +158,10 @@ int TerminalRun::Finish(int timeoutMs) {
   const long deadline = NowMs() + timeoutMs;
   while (!exited_) {
     Pump(10);
-    if (waitpid(child_, &status_, WNOHANG) == child_) {
+    struct rusage usage;
+    if (wait4(child_, &status_, WNOHANG, &usage) == child_) {
       exited_ = true;
+      maxResidentKb_ = usage.ru_maxrss;
     } else if (NowMs() > deadline) {
       return -1;
     }

@@ -47,6 +47,8 @@ class TerminalRun {
   int CursorRow() const;     // 1-based
   int CursorColumn() const;  // 1-based
   int Bells() const { return bells_; }
+  // Peak resident memory of the finished program, in KiB.
+  long MaxResidentKb() const { return maxResidentKb_; }
 
   const std::string& Stdout() const { return stdout_; }
   const std::string& Stderr() const { return stderr_; }
@@ -70,6 +72,7 @@ class TerminalRun {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int bells_ = 0;
+  long maxResidentKb_ = 0;
   std::string stdout_;
   std::string stderr_;
 
