@@ -3,6 +3,7 @@
 // BIOS.
 #include "platform/dos/bios.h"
 #include "platform/dos/dos_host.h"
+#include "platform/key_word.h"
 
 static uint16_t ScreenSegment = 0xB800;
 static uint16_t PageOffset = 0;
@@ -133,18 +134,7 @@ static void HandleBreak() {
 
 uint8_t ReadKeyNoEcho() {
   uint8_t result;
-  if (PendingScanCode != 0) {
-    result = PendingScanCode;
-    PendingScanCode = 0;
-  } else {
-    const uint16_t key = ReadKeyWord();
-    result = static_cast<uint8_t>(key);
-    if (key == 0) {
-      result = 3;
-    } else if (result == 0) {
-      PendingScanCode = static_cast<uint8_t>(key >> 8);
-    }
-  }
+  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(ReadKeyWord(), PendingScanCode);
   HandleBreak();
   return result;
 }

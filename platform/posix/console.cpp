@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/posix/cp437.h"
+#include "platform/key_word.h"
 #include "platform/posix/host.h"
 
 volatile sig_atomic_t BreakRequested = 0;
@@ -307,19 +308,9 @@ static KeyWord ReadTerminalKey() {
 
 uint8_t ReadKeyNoEcho() {
   uint8_t result;
-  if (PendingScanCode != 0) {
-    result = PendingScanCode;
-    PendingScanCode = 0;
-  } else {
+  if (!TakePendingScanCode(PendingScanCode, result)) {
     const KeyWord key = ReadTerminalKey();
-    if (key.Character != 0) {
-      result = key.Character;
-    } else if (key.ScanCode != 0) {
-      result = 0;
-      PendingScanCode = key.ScanCode;
-    } else {
-      result = 3;
-    }
+    result = KeyResult(static_cast<uint16_t>(key.ScanCode << 8 | key.Character), PendingScanCode);
   }
   HandleBreak();
   return result;

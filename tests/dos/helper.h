@@ -42,6 +42,17 @@ inline uint16_t DecimalValue(const char* text) {
   return value;
 }
 
+[[noreturn]] inline void Exit(uint8_t status);
+
+// The first word of the command tail, a file name; ends the helper with
+// status 2 when there is none.
+inline void FileArgument(char* name) {
+  char tail[130];
+  CommandTail(tail);
+  const char* p = tail;
+  if (!NextWord(p, name)) Exit(2);
+}
+
 [[noreturn]] inline void Exit(uint8_t status) {
   Dos(static_cast<uint16_t>(0x4C00 | status));
   for (;;) {

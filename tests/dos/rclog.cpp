@@ -6,11 +6,8 @@ extern "C" void DosMain() {
   uint16_t ax = 0x4D00, dx = 0;
   CallDos(ax, 0, 0, dx);
   const uint8_t code = static_cast<uint8_t>(ax & 0xFF);
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
   char name[130];
-  if (!NextWord(p, name)) Exit(2);
+  FileArgument(name);
   char line[5] = {static_cast<char>('0' + code / 100), static_cast<char>('0' + code / 10 % 10),
                   static_cast<char>('0' + code % 10), '\r', '\n'};
   AppendToFile(name, line, sizeof line);

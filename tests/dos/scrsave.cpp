@@ -3,11 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
   char name[130];
-  if (!NextWord(p, name)) Exit(2);
+  FileArgument(name);
   static uint8_t screen[80 * 25 * 2 + 2];
   for (uint16_t i = 0; i < 80 * 25 * 2; i++) screen[i] = PeekByte(0xB800, i);
   uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;

@@ -3,11 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
   char name[130];
-  if (!NextWord(p, name)) Exit(2);
+  FileArgument(name);
   uint8_t ticks[4];
   for (uint16_t i = 0; i < 4; i++) ticks[i] = PeekByte(0x40, static_cast<uint16_t>(0x6C + i));
   AppendToFile(name, ticks, sizeof ticks);

@@ -3,11 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
   char name[130];
-  if (!NextWord(p, name)) Exit(2);
+  FileArgument(name);
   const uint8_t numbers[4] = {0x00, 0x1B, 0x23, 0x24};
   FarPointer vectors[4];
   for (int i = 0; i < 4; i++) vectors[i] = GetVector(numbers[i]);
