@@ -29,6 +29,7 @@ void OpenStream(ByteStream& stream, const char* name) {
 }
 
 void RefillStream(ByteStream& stream) {
+  if (stream.EndFlag || stream.BytesLeft <= 0) return;
   stream.BufferFill = static_cast<int16_t>(
       ReadBlock(stream.FileHandle, stream.Buffer, StreamBufferSize));
   FailureCheck();
@@ -51,11 +52,3 @@ void CloseStream(ByteStream& stream) {
   stream.Buffer = nullptr;
 }
 
-StreamCursor RefillCursor(StreamCursor c) {
-  if (c.Left > 0) {
-    StoreCursor(c);
-    RefillStream(*c.Stream);
-    LoadCursor(c);
-  }
-  return c;
-}

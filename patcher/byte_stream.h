@@ -23,7 +23,8 @@ void OpenStream(ByteStream& stream, const char* name);
 int32_t StreamSize(ByteStream& stream);
 void CloseStream(ByteStream& stream);
 
-// Refills the buffer; called by ReadByte only.
+// Refills the buffer once it has been read to its end, unless the stream
+// is at the end of the file; called by ReadByte only.
 void RefillStream(ByteStream& stream);
 
 inline bool AtEnd(const ByteStream& stream) { return stream.EndFlag; }
@@ -47,9 +48,10 @@ inline void ReadByte(ByteStream& stream, uint8_t& b) {
 
 // The stream's reading state copied into a local that the compiler keeps
 // in registers during a scan loop; the record itself is written only
-// around the refill, the one call on the per-byte path. Next and Limit
-// stand for Buffer + BufferPos and Buffer + BufferFill, and the cursor is
-// at its end once Left is 0.
+// around the refill, the one call on the per-byte path. Next stands for
+// Buffer + BufferPos; Limit is the buffer's end or, in the last block, the
+// file's, so that one comparison per byte finds both. The cursor is at
+// its end once Left is 0.
 struct StreamCursor {
   ByteStream* Stream;
   const uint8_t* Next;
@@ -57,10 +59,12 @@ struct StreamCursor {
   int32_t Left;
 };
 
-inline void LoadCursor(StreamCursor& c) {
-  c.Next = c.Stream->Buffer + c.Stream->BufferPos;
-  c.Limit = c.Stream->Buffer + c.Stream->BufferFill;
-  c.Left = c.Stream->EndFlag ? 0 : c.Stream->BytesLeft;
+__attribute__((always_inline)) inline void LoadCursor(StreamCursor& c) {
+  const ByteStream& s = *c.Stream;
+  c.Next = s.Buffer + s.BufferPos;
+  c.Left = s.EndFlag ? 0 : s.BytesLeft;
+  c.Limit = s.Buffer + s.BufferFill;
+  if (c.Limit - c.Next > c.Left) c.Limit = c.Next + c.Left;
 }
 
 inline StreamCursor CursorOf(ByteStream& stream) {
@@ -72,7 +76,7 @@ inline StreamCursor CursorOf(ByteStream& stream) {
 
 // Writes the cursor's state back into the record. A stream that ended
 // early, its file shortened, keeps its own count of bytes left.
-inline void StoreCursor(const StreamCursor& c) {
+__attribute__((always_inline)) inline void StoreCursor(const StreamCursor& c) {
   c.Stream->BufferPos = static_cast<int32_t>(c.Next - c.Stream->Buffer);
   if (!c.Stream->EndFlag) c.Stream->BytesLeft = c.Left;
   if (c.Left <= 0) c.Stream->EndFlag = true;
@@ -80,11 +84,9 @@ inline void StoreCursor(const StreamCursor& c) {
 
 inline bool AtEnd(const StreamCursor& c) { return c.Left <= 0; }
 
-// Refills the buffer when bytes are left; taken by value so that the
-// caller's cursor stays in registers.
-StreamCursor RefillCursor(StreamCursor c);
-
-// ReadByte through a cursor: the same steps on the local copy.
+// ReadByte through a cursor: the same steps on the local copy. At Limit
+// the record is brought up to date and refilled, which reads nothing once
+// the last byte has been delivered.
 __attribute__((always_inline)) inline void ReadByte(StreamCursor& c, uint8_t& b) {
   if (c.Left <= 0) {
     b = 0;
@@ -93,9 +95,11 @@ __attribute__((always_inline)) inline void ReadByte(StreamCursor& c, uint8_t& b)
   b = *c.Next;
   c.Next++;
   c.Left--;
-  // The buffer's end is tested first: it is rarely reached, so the test of
-  // Left stays off the per-byte path.
-  if (__builtin_expect(c.Next >= c.Limit, 0)) c = RefillCursor(c);
+  if (c.Next >= c.Limit) {
+    StoreCursor(c);
+    RefillStream(*c.Stream);
+    LoadCursor(c);
+  }
 }
 
 #endif
