@@ -223,10 +223,14 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
   const int ctrlCInWrites = dos.AddCase({y, "DOSFAULT C 40 3"}, "KELDRA 5");
   const int writeProtected = dos.AddCase({y, "DOSFAULT E 40 4"}, "VANSOR 5");
   const int openFails = dos.AddCase({y, "DOSFAULT E 3D 1"}, "KELDRA 5");
+  const int breakInScan = dos.AddCase({y, "DOSFAULT B 3F 1"}, "KELDRA 5");
+  const int breakInWrites = dos.AddCase({y, "DOSFAULT B 40 3"}, "KELDRA 5");
   PutGame(dos, ctrlCInScan, KeldraProfile);
   PutGame(dos, ctrlCInWrites, KeldraProfile);
   PutGame(dos, writeProtected, VansorProfile);
   PutGame(dos, openFails, KeldraProfile);
+  PutGame(dos, breakInScan, KeldraProfile);
+  PutGame(dos, breakInWrites, KeldraProfile);
   const std::vector<uint8_t> keldra = ReadFile(dos.File(ctrlCInScan, "RB.EXE"));
   ASSERT_TRUE(dos.Boot());
 
@@ -248,4 +252,14 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
   EXPECT_EQ(dos.Case(openFails).ExitCode, 150);
   ExpectReport(dos.Case(openFails), "150");
   EXPECT_EQ(dos.Case(openFails).Screen.Rows[7], Patching(KeldraProfile));
+  // Ctrl-Break during the first block read: ^C follows the scan's first
+  // console text; the file is left alone.
+  EXPECT_EQ(dos.Case(breakInScan).ExitCode, 255);
+  EXPECT_EQ(dos.Case(breakInScan).Screen.Rows[8], "  Locating Stick Routines.^C");
+  EXPECT_EQ(ReadFile(dos.File(breakInScan, "RB.EXE")), keldra);
+  // During the site writes: every site is written, the result line shown.
+  EXPECT_EQ(dos.Case(breakInWrites).ExitCode, 255);
+  EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[9], Patched);
+  EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[10], "^C");
+  EXPECT_EQ(Sites(dos, breakInWrites, KeldraProfile), (Bytes{132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}));
 }

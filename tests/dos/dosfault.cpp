@@ -1,5 +1,6 @@
 // DOSFAULT KIND FN K: stays resident and, on the K-th INT 21h call of
 // function FN (hex), does what DOS does on a fault it would report:
+//   B  raises INT 1Bh (Ctrl-Break pressed during the call), then runs it;
 //   C  raises INT 23h (Ctrl-C noticed during the call), then runs the call;
 //   E  raises INT 24h for a write-protected disk (DI = 0) and, when the
 //      handler answers "fail" (AL = 3), fails the call with error 83.
@@ -20,6 +21,11 @@ extern "C" __attribute__((naked)) void OnDos() {
       "jne 9f\n\t"
       "decw %cs:CallsLeft\n\t"
       "jnz 9f\n\t"
+      "cmpb $'B', %cs:FaultKind\n\t"
+      "jne 0f\n\t"
+      "int $0x1b\n\t"
+      "jmp 9f\n"
+      "0:\n\t"
       "cmpb $'C', %cs:FaultKind\n\t"
       "jne 1f\n\t"
       "int $0x23\n\t"

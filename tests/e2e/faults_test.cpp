@@ -108,6 +108,29 @@ TEST(Faults, TerminationOrHangUpDuringTheScanEndsWith255) {
   }
 }
 
+// The ordinal, among the program's write calls, of the write at the fourth
+// patch site, told by a traced run that fails nothing; the target is
+// written back as it was.
+int FourthSiteWrite(const ScratchDir& dir, const Target& t) {
+  const std::string log = dir.File("writes.log");
+  {
+    TerminalRun run(
+        Answered(dir, {"-o", log, "-y", "-e", "trace=write", KELDRA_PROGRAM, "5"}, STRACE_PROGRAM));
+    if (!ExitedWith(run.Finish(), 0)) return -1;
+  }
+  int ordinal = 0;
+  int siteWrites = 0;
+  int fourthSite = -1;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("write(", 0) != 0) continue;
+    ordinal++;
+    if (line.find("RB.EXE>") != std::string::npos && ++siteWrites == 4) fourthSite = ordinal;
+  }
+  if (siteWrites != 9 || !WriteFile(t.Path, t.Before)) return -1;
+  return fourthSite;
+}
+
 // strace makes one write fail: the one at the fourth patch site.
 TEST(Faults, FailedSiteWriteKeepsTheEarlierSites) {
   struct Case {
@@ -117,25 +140,8 @@ TEST(Faults, FailedSiteWriteKeepsTheEarlierSites) {
   for (const Case& c : cases) {
     ScratchDir dir;
     const Target t = MakeGame(dir, 20000);
-    // A traced run that fails nothing tells which write is the fourth site's.
-    const std::string log = dir.File("writes.log");
-    {
-      TerminalRun run(
-          Answered(dir, {"-o", log, "-y", "-e", "trace=write", KELDRA_PROGRAM, "5"}, STRACE_PROGRAM));
-      ASSERT_TRUE(ExitedWith(run.Finish(), 0));
-    }
-    int ordinal = 0;
-    int siteWrites = 0;
-    int fourthSite = -1;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("write(", 0) != 0) continue;
-      ordinal++;
-      if (line.find("RB.EXE>") != std::string::npos && ++siteWrites == 4) fourthSite = ordinal;
-    }
-    ASSERT_EQ(siteWrites, 9);
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
-
+    const int fourthSite = FourthSiteWrite(dir, t);
+    ASSERT_GT(fourthSite, 0);
     RunSetup setup = Answered(dir, {"-o", "/dev/null", "-e", "trace=write", "-e",
                                  std::string("inject=write:error=") + c.Error +
                                      ":when=" + std::to_string(fourthSite),
@@ -154,5 +160,35 @@ TEST(Faults, FailedSiteWriteKeepsTheEarlierSites) {
     for (int row = 0; row < 9; row++) {
       EXPECT_EQ(sites[row], row < 3 ? PatchedSites[row] : before[row]) << c.Error << " row " << row;
     }
+  }
+}
+
+// Signals while the sites are written: all nine are written either way.
+// The interrupt key takes effect after the result line, with ^C; a
+// termination request or hang-up waits for the last site, then ends the
+// run at once.
+TEST(Faults, SignalsDuringTheSiteWritesNeverSplitThePatch) {
+  struct Case {
+    const char* Signal;
+    std::string Row10;
+    std::string Row11;
+  } cases[] = {{"SIGINT", expected::Patched, "^C"}, {"SIGTERM", "", ""}, {"SIGHUP", "", ""}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const Target t = MakeGame(dir, 20000);
+    const int fourthSite = FourthSiteWrite(dir, t);
+    ASSERT_GT(fourthSite, 0);
+    TerminalRun run(Answered(dir, {"-o", "/dev/null", "-e", "trace=write", "-e",
+                                   std::string("inject=write:signal=") + c.Signal +
+                                       ":when=" + std::to_string(fourthSite),
+                                   KELDRA_PROGRAM, "5"},
+                             STRACE_PROGRAM));
+    const int status = run.Finish();
+    EXPECT_TRUE(ExitedWith(status, 255)) << c.Signal << " " << status;
+    EXPECT_EQ(run.Row(10), c.Row10) << c.Signal;
+    EXPECT_EQ(run.Row(11), c.Row11) << c.Signal;
+    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_TRUE(run.ModeRestored());
+    EXPECT_EQ(Sites(ReadFile(t.Path)), PatchedSites) << c.Signal;
   }
 }
