@@ -22,7 +22,7 @@
 namespace {
 
 const uint32_t AnchorAt = 5000;
-const uint32_t Big = 128 * 1024 * 1024;
+const uint32_t Big = 64 * 1024 * 1024;
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
