@@ -25,9 +25,9 @@ Scan ScanFile(const std::vector<uint8_t>& content) {
 
 // Filler of size bytes with the given byte runs placed at their offsets.
 std::vector<uint8_t> With(uint32_t size, std::vector<std::pair<uint32_t, std::vector<uint8_t>>> runs) {
-  FixtureSpec spec;
-  spec.Size = size;
-  std::vector<uint8_t> bytes = MakeTarget(spec);
+  TargetLayout layout;
+  layout.Size = size;
+  std::vector<uint8_t> bytes = MakeTarget(layout);
   for (const auto& [at, run] : runs) {
     for (size_t i = 0; i < run.size(); i++) bytes[at + i] = run[i];
   }

@@ -113,18 +113,18 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
   struct Case {
     const char* Name;
     const TargetProfile& Profile;
-    FixtureSpec Spec;
+    TargetLayout Layout;
   };
-  FixtureSpec three = GameTarget(KeldraProfile, AnchorAt, 8000);
+  TargetLayout three = GameTarget(KeldraProfile, AnchorAt, 8000);
   three.Signatures.pop_back();
-  FixtureSpec five = GameTarget(VansorProfile, AnchorAt, 8000);
+  TargetLayout five = GameTarget(VansorProfile, AnchorAt, 8000);
   five.Signatures.push_back(7000);
   // Four signatures close together so that the file ends before the last
   // sites; KELDRA's guarded site is beyond the end as well.
-  FixtureSpec shortKeldra;
+  TargetLayout shortKeldra;
   shortKeldra.Size = 100 + 376;
   shortKeldra.Signatures = {100, 110, 120, 130};
-  FixtureSpec shortVansor;
+  TargetLayout shortVansor;
   shortVansor.Size = 100 + 416;
   shortVansor.Signatures = {100, 110, 120, 130};
   const Case cases[] = {
@@ -137,7 +137,7 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
     ScratchDir dir;
     CapturedConsole console;
     const std::string path = dir.File(c.Profile.TargetFile);
-    const std::vector<uint8_t> before = MakeTarget(c.Spec);
+    const std::vector<uint8_t> before = MakeTarget(c.Layout);
     ASSERT_TRUE(WriteFile(path, before));
     SetDeadZone(5);
     PatchTargetWith(c.Profile, path.c_str());
@@ -153,17 +153,17 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
 }
 
 TEST(PatchWriter, FileJustLongEnoughIsPatched) {
-  FixtureSpec spec;
-  spec.Size = 100 + 392 + 1;
-  spec.Signatures = {100, 110, 120, 130};
+  TargetLayout layout;
+  layout.Size = 100 + 392 + 1;
+  layout.Signatures = {100, 110, 120, 130};
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");
-  ASSERT_TRUE(WriteFile(path, MakeTarget(spec)));
+  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
   SetDeadZone(3);
   PatchTargetWith(KeldraProfile, path.c_str());
   EXPECT_FALSE(PatchFailed);
   const std::vector<uint8_t> after = ReadFile(path);
-  ASSERT_EQ(after.size(), spec.Size);
+  ASSERT_EQ(after.size(), layout.Size);
   EXPECT_EQ(after.back(), 130);
 }

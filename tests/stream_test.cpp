@@ -30,10 +30,10 @@ TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
   } cases[] = {{0, 0}, {1, 0}, {2047, 0}, {2048, 0}, {2049, 1}, {4096, 1}, {4097, 2}, {10000, 4}};
   ScratchDir dir;
   for (const Case& c : cases) {
-    FixtureSpec spec;
-    spec.Size = c.Size;
-    spec.Seed = c.Size;
-    const std::vector<uint8_t> content = MakeTarget(spec);
+    TargetLayout layout;
+    layout.Size = c.Size;
+    layout.Seed = c.Size;
+    const std::vector<uint8_t> content = MakeTarget(layout);
     const std::string path = dir.File("T" + std::to_string(c.Size));
     ASSERT_TRUE(WriteFile(path, content));
 
@@ -65,10 +65,10 @@ TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
 
 TEST(ByteStream, EndsCleanlyWhenTheFileShrinksDuringThePass) {
   ScratchDir dir;
-  FixtureSpec spec;
-  spec.Size = 6000;
+  TargetLayout layout;
+  layout.Size = 6000;
   const std::string path = dir.File("SHRINK");
-  ASSERT_TRUE(WriteFile(path, MakeTarget(spec)));
+  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
   ByteStream stream;
   OpenStream(stream, path.c_str());
   ASSERT_EQ(truncate(path.c_str(), 3000), 0);

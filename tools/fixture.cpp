@@ -5,35 +5,35 @@
 #include <fstream>
 #include <iterator>
 
-std::vector<uint8_t> MakeTarget(const FixtureSpec& spec) {
-  std::vector<uint8_t> bytes(spec.Size);
-  uint32_t state = spec.Seed * 2654435761u + 12345u;
+std::vector<uint8_t> MakeTarget(const TargetLayout& layout) {
+  std::vector<uint8_t> bytes(layout.Size);
+  uint32_t state = layout.Seed * 2654435761u + 12345u;
   for (uint8_t& b : bytes) {
     state = state * 1664525u + 1013904223u;
     b = static_cast<uint8_t>(state >> 24);
     if (b == 0xBA) b = 0xBB;
   }
-  for (uint32_t at : spec.Signatures) {
-    for (uint32_t i = 0; i < 3 && at + i < spec.Size; i++) bytes[at + i] = PortSignature[i];
+  for (uint32_t at : layout.Signatures) {
+    for (uint32_t i = 0; i < 3 && at + i < layout.Size; i++) bytes[at + i] = PortSignature[i];
   }
-  for (const auto& [at, value] : spec.Bytes) {
-    if (at < spec.Size) bytes[at] = value;
+  for (const auto& [at, value] : layout.Bytes) {
+    if (at < layout.Size) bytes[at] = value;
   }
   return bytes;
 }
 
-FixtureSpec GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t size,
+TargetLayout GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t size,
                        uint8_t guardedByte) {
-  FixtureSpec spec;
-  spec.Size = size;
-  spec.Signatures = {anchor, anchor + 1000, anchor + 2000, anchor + 3000};
+  TargetLayout layout;
+  layout.Size = size;
+  layout.Signatures = {anchor, anchor + 1000, anchor + 2000, anchor + 3000};
   for (const PatchSite& site : profile.PatchTable) {
     uint8_t value = 127;
     if (site.Rule == WriteModeByte || site.Rule == WriteDeadZone) value = site.RestoreByte;
     if (site.Rule == WriteGuardedPatchValue) value = guardedByte;
-    spec.Bytes.push_back({anchor + site.Distance, value});
+    layout.Bytes.push_back({anchor + site.Distance, value});
   }
-  return spec;
+  return layout;
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -10,19 +10,19 @@
 
 #include "patcher/profile.h"
 
-struct FixtureSpec {
+struct TargetLayout {
   uint32_t Size = 0;
   std::vector<uint32_t> Signatures;                   // offsets of BA 01 02
   std::vector<std::pair<uint32_t, uint8_t>> Bytes;    // written last
   uint32_t Seed = 1;
 };
 
-std::vector<uint8_t> MakeTarget(const FixtureSpec& spec);
+std::vector<uint8_t> MakeTarget(const TargetLayout& layout);
 
 // A file the profile recognises: four signatures, the first at anchor, and
 // the game's unpatched bytes at every site. guardedByte is what the
 // guarded site holds, where the profile has one.
-FixtureSpec GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t size,
+TargetLayout GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t size,
                        uint8_t guardedByte = 0xC8);
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

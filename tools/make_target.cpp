@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: make-target FILE (--game keldra|vansor | --size N) [options]\n");
     return 2;
   }
-  FixtureSpec spec;
+  TargetLayout layout;
   const TargetProfile* game = nullptr;
   uint32_t anchor = 4096;
-  spec.Size = 0;
+  layout.Size = 0;
   for (int i = 2; i < argc; i++) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -33,27 +33,27 @@ int main(int argc, char** argv) {
     } else if (option == "--anchor") {
       anchor = Number(value);
     } else if (option == "--size") {
-      spec.Size = Number(value);
+      layout.Size = Number(value);
     } else if (option == "--signature") {
-      spec.Signatures.push_back(Number(value));
+      layout.Signatures.push_back(Number(value));
     } else if (option == "--byte") {
       const char* equals = strchr(value, '=');
       if (equals == nullptr) {
         fprintf(stderr, "make-target: --byte takes OFFSET=VALUE\n");
         return 2;
       }
-      spec.Bytes.push_back({Number(value), static_cast<uint8_t>(Number(equals + 1))});
+      layout.Bytes.push_back({Number(value), static_cast<uint8_t>(Number(equals + 1))});
     } else {
       fprintf(stderr, "make-target: unknown option %s\n", option.c_str());
       return 2;
     }
   }
   if (game != nullptr) {
-    FixtureSpec extra = spec;
-    spec = GameTarget(*game, anchor, spec.Size != 0 ? spec.Size : anchor + 8192);
-    spec.Bytes.insert(spec.Bytes.end(), extra.Bytes.begin(), extra.Bytes.end());
+    TargetLayout extra = layout;
+    layout = GameTarget(*game, anchor, layout.Size != 0 ? layout.Size : anchor + 8192);
+    layout.Bytes.insert(layout.Bytes.end(), extra.Bytes.begin(), extra.Bytes.end());
   }
-  if (!WriteFile(argv[1], MakeTarget(spec))) {
+  if (!WriteFile(argv[1], MakeTarget(layout))) {
     perror(argv[1]);
     return 1;
   }

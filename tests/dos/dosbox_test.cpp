@@ -34,9 +34,9 @@ void PutGame(const DosBoxRun& dos, int index, const TargetProfile& profile, mode
   chmod(path.c_str(), mode);
 }
 
-void PutFile(const DosBoxRun& dos, int index, const std::string& name, const FixtureSpec& spec) {
+void PutFile(const DosBoxRun& dos, int index, const std::string& name, const TargetLayout& layout) {
   const std::string path = dos.File(index, name);
-  ASSERT_TRUE(WriteFile(path, MakeTarget(spec)));
+  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
   chmod(path.c_str(), 0666);
 }
 
@@ -115,13 +115,13 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   PutGame(dos, keldraBack, KeldraProfile);
   PutGame(dos, vansor, VansorProfile);
   PutGame(dos, vansorBack, VansorProfile);
-  FixtureSpec threeSpec = GameTarget(KeldraProfile, AnchorAt, 9000);
-  threeSpec.Signatures.pop_back();
-  PutFile(dos, three, "RB.EXE", threeSpec);
-  FixtureSpec shortSpec;
-  shortSpec.Size = 300 + 416;
-  shortSpec.Signatures = {300, 310, 320, 330};
-  PutFile(dos, shortFile, "AP.EXE", shortSpec);
+  TargetLayout threeLayout = GameTarget(KeldraProfile, AnchorAt, 9000);
+  threeLayout.Signatures.pop_back();
+  PutFile(dos, three, "RB.EXE", threeLayout);
+  TargetLayout shortLayout;
+  shortLayout.Size = 300 + 416;
+  shortLayout.Signatures = {300, 310, 320, 330};
+  PutFile(dos, shortFile, "AP.EXE", shortLayout);
   const std::vector<uint8_t> threeBefore = ReadFile(dos.File(three, "RB.EXE"));
   const std::vector<uint8_t> shortBefore = ReadFile(dos.File(shortFile, "AP.EXE"));
   ASSERT_TRUE(dos.Boot());

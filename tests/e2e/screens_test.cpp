@@ -151,22 +151,22 @@ TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
   struct Case {
     const char* Name;
     const Program& Target;
-    FixtureSpec Spec;
+    TargetLayout Layout;
     size_t Dots;  // outer reads / (size / 40 + 1)
   };
-  FixtureSpec five = GameTarget(KeldraProfile, AnchorAt, 20000);
+  TargetLayout five = GameTarget(KeldraProfile, AnchorAt, 20000);
   five.Signatures.push_back(15000);
-  FixtureSpec shortKeldra;
+  TargetLayout shortKeldra;
   shortKeldra.Size = 300 + 376;
   shortKeldra.Signatures = {300, 310, 320, 330};
-  FixtureSpec shortVansor;
+  TargetLayout shortVansor;
   shortVansor.Size = 300 + 400;
   shortVansor.Signatures = {300, 310, 320, 330};
   const Case cases[] = {{"five", Keldra, five, 39},
                         {"short RB.EXE", Keldra, shortKeldra, 668 / 17},
                         {"short AP.EXE", Vansor, shortVansor, 692 / 18}};
   for (const Case& c : cases) {
-    const std::vector<uint8_t> before = MakeTarget(c.Spec);
+    const std::vector<uint8_t> before = MakeTarget(c.Layout);
     ASSERT_TRUE(WriteFile(Target(c.Target), before));
     TerminalRun run(Setup(c.Target, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
