@@ -57,12 +57,14 @@ struct StreamCursor {
   const uint8_t* Next;
   const uint8_t* Limit;
   int32_t Left;
+  int32_t Missing;  // bytes that never came, the file having been shortened
 };
 
 __attribute__((always_inline)) inline void LoadCursor(StreamCursor& c) {
   const ByteStream& s = *c.Stream;
   c.Next = s.Buffer + s.BufferPos;
   c.Left = s.EndFlag ? 0 : s.BytesLeft;
+  c.Missing = s.EndFlag ? s.BytesLeft : 0;
   c.Limit = s.Buffer + s.BufferFill;
   if (c.Limit - c.Next > c.Left) c.Limit = c.Next + c.Left;
 }
@@ -83,6 +85,9 @@ __attribute__((always_inline)) inline void StoreCursor(const StreamCursor& c) {
 }
 
 inline bool AtEnd(const StreamCursor& c) { return c.Left <= 0; }
+
+// How many bytes of a file of size bytes the cursor has delivered.
+inline int32_t BytesDelivered(const StreamCursor& c, int32_t size) { return size - c.Left - c.Missing; }
 
 // ReadByte through a cursor: the same steps on the local copy. At Limit
 // the record is brought up to date and refilled, which reads nothing once

@@ -25,8 +25,8 @@ bool LocateRoutines(const char* fileName) {
 
   // The scan reads through a cursor and counts down to the next dot, so
   // that the per-byte path stays in registers. A match needs three bytes
-  // delivered, so its offset follows from the bytes left; only inner reads
-  // past the end need counting.
+  // delivered, so its offset follows from the count delivered; only inner
+  // reads past the end need counting.
   StreamCursor cursor = CursorOf(stream);
   int32_t readsPastEnd = 0;
   int32_t dotsLeft = dotInterval;
@@ -44,7 +44,7 @@ bool LocateRoutines(const char* fileName) {
     if (b != PortSignature[1]) continue;
     if (AtEnd(cursor)) readsPastEnd++;
     ReadByte(cursor, b);
-    if (b == PortSignature[2]) RecordMatch(ScannedSize - cursor.Left - 3);
+    if (b == PortSignature[2]) RecordMatch(BytesDelivered(cursor, ScannedSize) - 3);
   }
   StoreCursor(cursor);
   BytesConsumed = ScannedSize - stream.BytesLeft + readsPastEnd;

@@ -80,6 +80,33 @@ TEST(ByteStream, EndsCleanlyWhenTheFileShrinksDuringThePass) {
   CloseStream(stream);
 }
 
+// The cursor of a scan keeps its count of delivered bytes when the file
+// turns out shorter at a refill.
+TEST(ByteStream, CursorCountsWhatCameWhenTheFileShrinks) {
+  ScratchDir dir;
+  TargetLayout layout;
+  layout.Size = 4096;
+  const std::vector<uint8_t> content = MakeTarget(layout);
+  const std::string path = dir.File("SHRINK");
+  ASSERT_TRUE(WriteFile(path, content));
+  ByteStream stream;
+  OpenStream(stream, path.c_str());
+  ASSERT_EQ(truncate(path.c_str(), 2048), 0);
+  StreamCursor cursor = CursorOf(stream);
+  std::vector<uint8_t> bytes;
+  while (!AtEnd(cursor)) {
+    uint8_t b = 0;
+    ReadByte(cursor, b);
+    bytes.push_back(b);
+    EXPECT_EQ(BytesDelivered(cursor, 4096), static_cast<int32_t>(bytes.size()));
+  }
+  StoreCursor(cursor);
+  EXPECT_EQ(bytes, std::vector<uint8_t>(content.begin(), content.begin() + 2048));
+  EXPECT_TRUE(stream.EndFlag);
+  EXPECT_EQ(stream.BytesLeft, 2048);
+  CloseStream(stream);
+}
+
 TEST(ByteStreamDeathTest, ReadOnlyFileEndsTheRunWithCode5) {
   ScratchDir dir;
   const std::string path = dir.File("RO");
