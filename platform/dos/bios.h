@@ -5,6 +5,9 @@
 
 #include <stdint.h>
 
+// The offset of an address in the program's one segment.
+inline uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
 // INT 21h with AX, BX, CX and DX; AX and DX come back. True when the
 // call set the carry flag (failed).
 inline bool CallDos(uint16_t& ax, uint16_t bx, uint16_t cx, uint16_t& dx) {

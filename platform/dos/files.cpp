@@ -3,8 +3,6 @@
 #include "platform/dos/bios.h"
 #include "platform/dos/dos_host.h"
 
-static uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
-
 static void CopyName(char* to, const char* from) {
   int i = 0;
   for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];

@@ -81,7 +81,7 @@ static int VectorsTaken = 0;
 
 static void TakeVector(TakenVector& v) {
   v.Previous = GetVector(v.Number);
-  SetVector(v.Number, {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(v.Handler)), CodeSegment()});
+  SetVector(v.Number, {Near(reinterpret_cast<const void*>(v.Handler)), CodeSegment()});
   VectorsTaken++;
 }
 
@@ -129,7 +129,7 @@ void FailRun(uint8_t code, FailureSite site) {
 
 // A .COM program has one code segment, so the site's segment is 0.
 static FailureSite SiteAt(void* returnAddress) {
-  return {0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(returnAddress))};
+  return {0, Near(returnAddress)};
 }
 
 __attribute__((noinline)) void FailureCheck() {
@@ -161,7 +161,7 @@ static const uint16_t StackRoom = 2048;
 static uint16_t HeapNext = 0;
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
-  if (HeapNext == 0) HeapNext = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__heap_start));
+  if (HeapNext == 0) HeapNext = Near(__heap_start);
   const uint32_t end = static_cast<uint32_t>(HeapNext) + size;
   if (end + StackRoom > StackPointer()) FailRun(203, SiteAt(__builtin_return_address(0)));
   void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(HeapNext));
@@ -170,7 +170,7 @@ __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
 }
 
 void ReleaseBlock(void* block, uint16_t size) {
-  if (static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block)) + size == HeapNext) {
+  if (Near(block) + size == HeapNext) {
     HeapNext = static_cast<uint16_t>(HeapNext - size);
   }
 }

@@ -6,8 +6,6 @@
 
 #include "platform/dos/bios.h"
 
-inline uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
-
 // The command tail, NUL-terminated.
 inline void CommandTail(char* tail) {
   const uint16_t psp = CodeSegment();
