@@ -9,17 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tools/fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const Programs[] = {"KELDRA.COM", "VANSOR.COM", "PUTKEYS.COM", "SCRSAVE.COM",
-                                "RCLOG.COM",  "BRKHOOK.COM", "DOSFAULT.COM", "VECLOG.COM",
-                                "TICKLOG.COM"};
 
 // DOSBox as root ignores permission bits; as an unprivileged user it sees
 // a read-only file as read-only.
@@ -42,10 +37,12 @@ DosBoxRun::DosBoxRun() {
   MakeOpen(dir_.Path());
   MakeOpen(drive_);
   MakeOpen(dir_.File("home"));
-  for (const char* program : Programs) {
-    fs::copy_file(fs::path(DOS_PROGRAMS) / program, fs::path(drive_) / program,
-                  fs::copy_options::overwrite_existing);
-    chmod((drive_ + "/" + program).c_str(), 0666);
+  // The programs under test and the helpers, as the DOS build left them.
+  for (const fs::directory_entry& program : fs::directory_iterator(DOS_PROGRAMS)) {
+    if (program.path().extension() != ".COM") continue;
+    const fs::path copy = fs::path(drive_) / program.path().filename();
+    fs::copy_file(program.path(), copy, fs::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0666);
   }
   batch_ = {"@echo off", "PATH C:\\"};
 }
@@ -72,7 +69,9 @@ int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string
 
 void DosBoxRun::AddLine(const std::string& line) { batch_.push_back(line); }
 
-static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t at) {
+// Screen n (from 0) of a file of screens that SCRSAVE appended to.
+static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t n) {
+  const size_t at = n * DosScreen::Bytes;
   DosScreen screen;
   for (int row = 0; row < 25; row++) {
     std::string text;
@@ -139,14 +138,18 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   }
 
   std::ifstream rc(drive_ + "/RC.TXT");
-  const std::vector<uint8_t> screens = ReadFile(drive_ + "/SCR.BIN");
+  const std::vector<uint8_t> screens = SavedScreenBytes();
   for (size_t i = 0; i < cases_.size(); i++) {
     DosCase& c = cases_[i];
     std::string line;
     if (std::getline(rc, line)) c.ExitCode = std::stoi(line);
     const std::vector<uint8_t> report = ReadFile(drive_ + "/" + c.Folder + "/OUT.TXT");
     c.Report.assign(report.begin(), report.end());
-    if (screens.size() >= (i + 1) * 4002) c.Screen = ParseScreen(screens, i * 4002);
+    if (screens.size() >= (i + 1) * DosScreen::Bytes) c.Screen = ParseScreen(screens, i);
   }
   return true;
 }
+
+std::vector<uint8_t> DosBoxRun::SavedScreenBytes() const { return ReadFile(drive_ + "/SCR.BIN"); }
+
+DosScreen DosBoxRun::SavedScreen(size_t n) const { return ParseScreen(SavedScreenBytes(), n); }

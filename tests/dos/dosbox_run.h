@@ -10,6 +10,10 @@
 #include "tests/support.h"
 
 struct DosScreen {
+  // What SCRSAVE writes: 2000 cells of character and attribute, then the
+  // cursor's row and column.
+  static const size_t Bytes = 80 * 25 * 2 + 2;
+
   std::vector<std::string> Rows;        // 25 rows, trailing blanks cut
   std::vector<uint8_t> Attributes;      // 2000 cells
   int CursorRow = 0;                    // 1-based
@@ -41,9 +45,14 @@ class DosBoxRun {
   bool Boot(int timeoutSeconds = 120, const std::string& cycles = "fixed 1000000");
 
   const DosCase& Case(int index) const { return cases_.at(static_cast<size_t>(index)); }
+  // Screen n of every SCRSAVE in the boot, the cases' and any added with
+  // AddLine.
+  DosScreen SavedScreen(size_t n) const;
   std::string Drive() const { return drive_; }
 
  private:
+  std::vector<uint8_t> SavedScreenBytes() const;
+
   ScratchDir dir_;
   std::string drive_;
   std::vector<std::string> batch_;

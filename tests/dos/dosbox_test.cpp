@@ -176,29 +176,24 @@ TEST(DosPrograms, FailuresReportOnStandardOutput) {
   dos.AddLine("SCRSAVE \\SCR.BIN");
   ASSERT_TRUE(dos.Boot());
 
-  ExpectScreen(dos.Case(readOnly),
-               Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
-                                            Patching(KeldraProfile)}),
-               9);
-  ExpectReport(dos.Case(readOnly), "005");
-  EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
-  ExpectScreen(dos.Case(directory),
-               Then(Banner(VansorProfile), {"Checking Files", Found(VansorProfile), "",
-                                            Patching(VansorProfile)}),
-               9);
-  ExpectReport(dos.Case(directory), "005");
-  EXPECT_EQ(dos.Case(directory).ExitCode, 5);
+  struct Refused {
+    int Index;
+    const TargetProfile& Profile;
+  };
+  for (const Refused& r : {Refused{readOnly, KeldraProfile}, Refused{directory, VansorProfile}}) {
+    ExpectScreen(dos.Case(r.Index),
+                 Then(Banner(r.Profile), {"Checking Files", Found(r.Profile), "", Patching(r.Profile)}),
+                 9);
+    ExpectReport(dos.Case(r.Index), "005");
+    EXPECT_EQ(dos.Case(r.Index).ExitCode, 5);
+  }
   EXPECT_EQ(ReadFile(dos.File(readOnly, "RB.EXE")), before);
 
   // The unredirected run: its report is on row 9 of the last screen.
-  const std::vector<uint8_t> screens = ReadFile(dos.Drive() + "/SCR.BIN");
-  ASSERT_EQ(screens.size(), 3u * 4002);
-  std::string row9(reinterpret_cast<const char*>(&screens[2 * 4002 + 8 * 160]), 160);
-  std::string text;
-  for (size_t i = 0; i < row9.size(); i += 2) text += row9[i];
-  text.erase(text.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(std::regex_match(text, std::regex("Runtime error 005 at 0000:[0-9A-F]{4}\\.")))
-      << text;
+  ASSERT_EQ(ReadFile(dos.Drive() + "/SCR.BIN").size(), 3 * DosScreen::Bytes);
+  const std::string row9 = dos.SavedScreen(2).Rows[8];
+  EXPECT_TRUE(std::regex_match(row9, std::regex("Runtime error 005 at 0000:[0-9A-F]{4}\\.")))
+      << row9;
 }
 
 TEST(DosPrograms, InterruptVectorsAreGivenBack) {
