@@ -51,4 +51,3 @@ void CloseStream(ByteStream& stream) {
   ReleaseBlock(stream.Buffer, StreamBufferSize);
   stream.Buffer = nullptr;
 }
-

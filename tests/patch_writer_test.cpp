@@ -121,12 +121,8 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
   five.Signatures.push_back(7000);
   // Four signatures close together so that the file ends before the last
   // sites; KELDRA's guarded site is beyond the end as well.
-  TargetLayout shortKeldra;
-  shortKeldra.Size = 100 + 376;
-  shortKeldra.Signatures = {100, 110, 120, 130};
-  TargetLayout shortVansor;
-  shortVansor.Size = 100 + 416;
-  shortVansor.Signatures = {100, 110, 120, 130};
+  const TargetLayout shortKeldra = FourSignaturesAt(100, 100 + 376);
+  const TargetLayout shortVansor = FourSignaturesAt(100, 100 + 416);
   const Case cases[] = {
       {"three signatures", KeldraProfile, three},
       {"five signatures", VansorProfile, five},
@@ -153,9 +149,7 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
 }
 
 TEST(PatchWriter, FileJustLongEnoughIsPatched) {
-  TargetLayout layout;
-  layout.Size = 100 + 392 + 1;
-  layout.Signatures = {100, 110, 120, 130};
+  const TargetLayout layout = FourSignaturesAt(100, 100 + 392 + 1);
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");

@@ -36,6 +36,13 @@ TargetLayout GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t 
   return layout;
 }
 
+TargetLayout FourSignaturesAt(uint32_t first, uint32_t size) {
+  TargetLayout layout;
+  layout.Size = size;
+  layout.Signatures = {first, first + 10, first + 20, first + 30};
+  return layout;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -25,6 +25,11 @@ std::vector<uint8_t> MakeTarget(const TargetLayout& layout);
 TargetLayout GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t size,
                        uint8_t guardedByte = 0xC8);
 
+// A file of size bytes with four signatures close together from first on:
+// the right count, with the first at first, so size alone decides whether
+// a profile's sites fit.
+TargetLayout FourSignaturesAt(uint32_t first, uint32_t size);
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 

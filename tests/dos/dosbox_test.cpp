@@ -118,9 +118,7 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   TargetLayout threeLayout = GameTarget(KeldraProfile, AnchorAt, 9000);
   threeLayout.Signatures.pop_back();
   PutFile(dos, three, "RB.EXE", threeLayout);
-  TargetLayout shortLayout;
-  shortLayout.Size = 300 + 416;
-  shortLayout.Signatures = {300, 310, 320, 330};
+  const TargetLayout shortLayout = FourSignaturesAt(300, 300 + 416);
   PutFile(dos, shortFile, "AP.EXE", shortLayout);
   const std::vector<uint8_t> threeBefore = ReadFile(dos.File(three, "RB.EXE"));
   const std::vector<uint8_t> shortBefore = ReadFile(dos.File(shortFile, "AP.EXE"));

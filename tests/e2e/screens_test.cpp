@@ -156,12 +156,8 @@ TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
   };
   TargetLayout five = GameTarget(KeldraProfile, AnchorAt, 20000);
   five.Signatures.push_back(15000);
-  TargetLayout shortKeldra;
-  shortKeldra.Size = 300 + 376;
-  shortKeldra.Signatures = {300, 310, 320, 330};
-  TargetLayout shortVansor;
-  shortVansor.Size = 300 + 400;
-  shortVansor.Signatures = {300, 310, 320, 330};
+  const TargetLayout shortKeldra = FourSignaturesAt(300, 300 + 376);
+  const TargetLayout shortVansor = FourSignaturesAt(300, 300 + 400);
   const Case cases[] = {{"five", Keldra, five, 39},
                         {"short RB.EXE", Keldra, shortKeldra, 668 / 17},
                         {"short AP.EXE", Vansor, shortVansor, 692 / 18}};
