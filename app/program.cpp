@@ -37,7 +37,9 @@ static void ShowBanner() {
 
 static bool ParseDeadZone() {
   char argument[256];
-  FirstArgument(argument);
+  // An argument too long for a text is no dead-zone value, whatever its
+  // first 255 characters say.
+  if (!FirstArgument(argument)) return false;
   return ConvertDeadZone(argument, DeadZone);
 }
 

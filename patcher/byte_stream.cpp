@@ -16,6 +16,8 @@ void OpenStream(ByteStream& stream, const char* name) {
   FailureCheck();
   stream.BufferPos = 0;
   stream.BufferFill = 0;
+  // A file too large for a 32-bit size is delivered as empty: no game
+  // executable comes close to that size.
   if (stream.BytesLeft <= 0) {
     stream.EndFlag = true;
     return;

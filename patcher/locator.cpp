@@ -7,6 +7,7 @@ int32_t MatchTable[MatchTableSlots];
 uint16_t MatchCount;
 int32_t BytesConsumed;
 int32_t ScannedSize;
+FileIdentity ScannedIdentity;
 
 static void RecordMatch(int32_t offset) {
   if (MatchCount < MatchTableSlots) MatchTable[MatchCount] = offset;
@@ -19,6 +20,7 @@ bool LocateRoutines(const char* fileName) {
   MatchCount = 0;
   BytesConsumed = 0;
   ScannedSize = StreamSize(stream);
+  ScannedIdentity = stream.FileHandle.Identity;
   const int32_t dotInterval = ScannedSize / 40;
   WriteText("  Locating Stick Routines.");
   FailureCheck();

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/services.h"
+
 // BA 01 02 encodes MOV DX,0201h, the load of the PC game port's address.
 const uint8_t PortSignature[3] = {0xBA, 0x01, 0x02};
 
@@ -13,8 +15,10 @@ const uint16_t ExpectedMatches = 4;
 extern int32_t MatchTable[MatchTableSlots];
 extern uint16_t MatchCount;
 extern int32_t BytesConsumed;
-// The target's size as the latest scan found it.
+// The target's size as the latest scan found it (negative for a file too
+// large to count), and which file it read.
 extern int32_t ScannedSize;
+extern FileIdentity ScannedIdentity;
 
 // The offset of the first match's BA byte, valid after a true verdict.
 inline int32_t Anchor() { return MatchTable[0]; }

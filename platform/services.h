@@ -10,12 +10,27 @@
 // Longest file name the file services use; longer names are cut.
 const int FileNameLimit = 79;
 
+// Which file an open handle refers to, as the system tells files apart:
+// two handles on the same file have equal identities. A system that
+// cannot tell gives every file the same one.
+struct FileIdentity {
+  uint32_t Words[4];
+};
+
+inline bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  for (int i = 0; i < 4; i++) {
+    if (a.Words[i] != b.Words[i]) return false;
+  }
+  return true;
+}
+
 // A file of one-byte records, filled in by the file operations.
 struct ByteFile {
   bool IsOpen;
   uint16_t Handle;
   uint16_t RecordSize;
   char Name[FileNameLimit + 1];
+  FileIdentity Identity;  // set by OpenExisting
 };
 
 // Where a failure was found: fixed for each check site.
@@ -31,9 +46,10 @@ void WriteChar(char c);
 void WriteLine(const char* text);
 uint8_t ReadKeyNoEcho();
 
-// Command line: the first blank-separated argument, or "" (at most 255
-// characters, NUL-terminated).
-void FirstArgument(char argument[256]);
+// Command line: the first blank-separated argument, or "" (NUL-terminated).
+// False when the argument is longer than the 255 characters a text holds;
+// argument then holds its first 255.
+bool FirstArgument(char argument[256]);
 
 // Files. Every operation but FileExists must be followed by FailureCheck.
 bool FileExists(const char* name);
@@ -42,6 +58,18 @@ void SeekTo(ByteFile& file, int32_t position);
 uint8_t ReadFileByte(ByteFile& file);
 void WriteFileByte(ByteFile& file, uint8_t value);
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count);
+// Writes count bytes from the position in one request and returns how many
+// the system took; fewer than count fails with 101 (a full disk). A count
+// of 0 writes nothing.
+uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count);
+// Puts every byte written so far on the disk before it returns.
+void FlushFile(ByteFile& file);
+// Takes an exclusive lock on the file that lasts until it is closed, so
+// that a second run on the same file cannot work on it meanwhile; fails
+// with 33 (lock violation) when another holder has it.
+void LockFile(ByteFile& file);
+// The file's size; a file of 2 GiB or more, which a 32-bit count cannot
+// hold, gives a negative size.
 int32_t FileLength(ByteFile& file);
 void CloseFile(ByteFile& file);
 
@@ -50,13 +78,20 @@ void* AllocateBlock(uint16_t size);
 void ReleaseBlock(void* block, uint16_t size);
 
 // Run-ending interrupts (the system's Ctrl-C, a hang-up, a termination
-// request) arriving between these two calls wait until the second one, so
-// that a run never stops between two patch sites.
+// request, any other signal that would end or stop the program) arriving
+// between these two calls wait until the second one, so that a run never
+// stops while the target is being written.
 void HoldInterrupts();
 void ReleaseInterrupts();
 
 // Process and failure.
 void FailureCheck();
+// The failure of the operation just made, which is then no longer pending
+// (0 for none): lets a caller undo a part-done change before it reports
+// the failure with SetFailure and FailureCheck.
+uint8_t TakeFailure();
+// Records a failure for the next FailureCheck.
+void SetFailure(uint8_t code);
 [[noreturn]] void FailRun(uint8_t code, FailureSite site);
 [[noreturn]] void EndRun(uint8_t status);
 

@@ -24,6 +24,14 @@ inline bool Dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) 
   return CallDos(ax, bx, cx, dx);
 }
 
+// INT 21h function 30h: the DOS version, major in AL, minor in AH. It
+// loses BX and CX.
+inline uint16_t DosVersion() {
+  uint16_t ax = 0x3000;
+  asm volatile("int $0x21" : "+a"(ax) : : "bx", "cx", "memory", "cc");
+  return ax;
+}
+
 // INT 21h function 59h: the extended error code of the last failed call.
 // It loses CX, DX, SI, DI, BP, DS and ES.
 inline uint16_t ExtendedError() {

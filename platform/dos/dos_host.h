@@ -10,7 +10,6 @@
 extern "C" volatile uint8_t BreakRequested;
 
 void StartConsole();
-void SetFailure(uint8_t code);
 // The failure code for an error that INT 21h returned in AX.
 uint8_t FailureCodeForDos(uint16_t error);
 

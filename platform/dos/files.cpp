@@ -40,22 +40,28 @@ void OpenExisting(ByteFile& file, const char* name) {
   uint16_t ax = 0x3D02, dx = Near(file.Name);
   if (!Succeeded(CallDos(ax, 0, 0, dx), ax)) return;
   file.Handle = ax;
+  // DOS cannot tell whether two names lead to one file; within a run no
+  // other program changes the disk.
+  file.Identity = {};
   file.IsOpen = true;
 }
 
-// Function 42h with AL = method; the new position, or -1 after a failure.
-static int32_t Seek(const ByteFile& file, uint8_t method, uint32_t distance) {
+// Function 42h with AL = method: moves by distance and puts the new
+// position there; false after a failure.
+static bool Seek(const ByteFile& file, uint8_t method, uint32_t& distance) {
   uint16_t ax = static_cast<uint16_t>(0x4200 | method), dx = static_cast<uint16_t>(distance);
-  if (!Succeeded(CallDos(ax, file.Handle, static_cast<uint16_t>(distance >> 16), dx), ax)) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(dx) << 16 | ax);
+  if (!Succeeded(CallDos(ax, file.Handle, static_cast<uint16_t>(distance >> 16), dx), ax)) return false;
+  distance = static_cast<uint32_t>(dx) << 16 | ax;
+  return true;
 }
 
 void SeekTo(ByteFile& file, int32_t position) {
-  if (CheckOpen(file)) Seek(file, 0, static_cast<uint32_t>(position));
+  uint32_t distance = static_cast<uint32_t>(position);
+  if (CheckOpen(file)) Seek(file, 0, distance);
 }
 
 // Function 3Fh (read) or 40h (write) of count bytes; the count moved.
-static uint16_t Transfer(const ByteFile& file, uint16_t function, void* buffer, uint16_t count) {
+static uint16_t Transfer(const ByteFile& file, uint16_t function, const void* buffer, uint16_t count) {
   uint16_t ax = function, dx = Near(buffer);
   return Succeeded(CallDos(ax, file.Handle, count, dx), ax) ? ax : 0xFFFF;
 }
@@ -77,14 +83,39 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   return got == 0xFFFF ? 0 : got;
 }
 
+// Function 40h with CX = 0 would cut the file at the position: a count of
+// 0 makes no call.
+uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
+  if (!CheckOpen(file) || count == 0) return 0;
+  const uint16_t put = Transfer(file, 0x4000, buffer, count);
+  if (put == 0xFFFF) return 0;
+  if (put < count) SetFailure(101);
+  return put;
+}
+
+// Function 68h (commit file) came with DOS 3.30; earlier versions have no
+// way to ask for it and are not asked.
+void FlushFile(ByteFile& file) {
+  if (!CheckOpen(file)) return;
+  // AL the major version, AH the minor one.
+  const uint16_t version = DosVersion();
+  const uint8_t major = static_cast<uint8_t>(version), minor = static_cast<uint8_t>(version >> 8);
+  if (major < 3 || (major == 3 && minor < 30)) return;
+  uint16_t ax = 0x6800, dx = 0;
+  Succeeded(CallDos(ax, file.Handle, 0, dx), ax);
+}
+
+// DOS runs one program at a time. A multitasker's SHARE would lock the
+// file against the program's own second handle too, so nothing is locked.
+void LockFile(ByteFile& file) { CheckOpen(file); }
+
+// A file of 2 GiB or more reads as a negative size.
 int32_t FileLength(ByteFile& file) {
   if (!CheckOpen(file)) return 0;
-  const int32_t here = Seek(file, 1, 0);
-  if (here < 0) return 0;
-  const int32_t size = Seek(file, 2, 0);
-  if (size < 0) return 0;
-  Seek(file, 0, static_cast<uint32_t>(here));
-  return size;
+  uint32_t here = 0, size = 0;
+  if (!Seek(file, 1, here) || !Seek(file, 2, size)) return 0;
+  Seek(file, 0, here);
+  return static_cast<int32_t>(size);
 }
 
 void CloseFile(ByteFile& file) {

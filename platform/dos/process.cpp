@@ -97,6 +97,12 @@ void SetFailure(uint8_t code) {
   CriticalErrorSeen = 0;
 }
 
+uint8_t TakeFailure() {
+  const uint8_t code = PendingFailure;
+  PendingFailure = 0;
+  return code;
+}
+
 uint8_t FailureCodeForDos(uint16_t error) {
   // 83: the call failed because the critical-error handler said so.
   if (CriticalErrorSeen || error == 83) return static_cast<uint8_t>(150 + (CriticalErrorNumber & 0x1F));
@@ -176,8 +182,9 @@ void ReleaseBlock(void* block, uint16_t size) {
 }
 
 // The command tail lies in the program segment prefix: its length at
-// 80h, its text from 81h.
-void FirstArgument(char argument[256]) {
+// 80h, its text from 81h. It holds at most 127 characters, so every
+// argument fits.
+bool FirstArgument(char argument[256]) {
   const uint16_t psp = CodeSegment();
   const uint8_t length = PeekByte(psp, 0x80);
   int i = 0;
@@ -189,6 +196,7 @@ void FirstArgument(char argument[256]) {
     argument[n] = static_cast<char>(c);
   }
   argument[n] = 0;
+  return true;
 }
 
 extern "C" void DosMain() {

@@ -35,6 +35,8 @@ void AttachConsole(int fd) {
   MeasureWidth();
 }
 
+static struct termios ProgramMode;
+
 bool StartConsole() {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -55,6 +57,7 @@ bool StartConsole() {
 #ifdef VDSUSP
   mode.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
+  ProgramMode = mode;
   // TCSANOW keeps keys typed ahead of the prompt.
   if (tcsetattr(fd, TCSANOW, &mode) != 0) {
     close(fd);
@@ -68,6 +71,17 @@ bool StartConsole() {
 void RestoreConsole() {
   if (ModeChanged) tcsetattr(ConsoleFd, TCSANOW, &SavedMode);
   ModeChanged = false;
+}
+
+void SuspendConsole() {
+  if (ModeChanged) tcsetattr(ConsoleFd, TCSANOW, &SavedMode);
+}
+
+// Only a program in the terminal's foreground may take its mode; one left
+// in the background takes it when it reads the terminal again and is
+// brought back.
+void ResumeConsole() {
+  if (ModeChanged && tcgetpgrp(ConsoleFd) == getpgrp()) tcsetattr(ConsoleFd, TCSANOW, &ProgramMode);
 }
 
 // A terminal that can no longer be written or read has gone away, which
@@ -157,6 +171,10 @@ static void WriteCharacters(const char* text, bool lineEnd) {
   }
   Emit(out.Bytes, out.Count);
   HandleBreak();
+}
+
+void EndConsoleLine() {
+  if (ConsoleFd >= 0 && Column != 0 && write(ConsoleFd, "\r\n", 2) == 2) Column = 0;
 }
 
 void ClearScreen() {

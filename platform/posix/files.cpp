@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,17 @@ void OpenExisting(ByteFile& file, const char* name) {
     SetFailure(4);
     return;
   }
+  // The device and inode tell files apart, whatever name they are under.
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) {
+    SetFailure(FailureCodeFor(errno));
+    close(fd);
+    return;
+  }
+  const uint64_t device = static_cast<uint64_t>(opened.st_dev);
+  const uint64_t inode = static_cast<uint64_t>(opened.st_ino);
+  file.Identity = {{static_cast<uint32_t>(device), static_cast<uint32_t>(device >> 32),
+                    static_cast<uint32_t>(inode), static_cast<uint32_t>(inode >> 32)}};
   file.Handle = static_cast<uint16_t>(fd);
   file.IsOpen = true;
 }
@@ -162,6 +174,45 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   return total;
 }
 
+uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
+  if (!CheckOpen(file)) return 0;
+  uint16_t total = 0;
+  while (total < count) {
+    const ssize_t put = write(file.Handle, buffer + total, count - total);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      SetFailure(put == 0 ? 101 : FailureCodeFor(errno));
+      break;
+    }
+    total = static_cast<uint16_t>(total + put);
+  }
+  return total;
+}
+
+void FlushFile(ByteFile& file) {
+  if (!CheckOpen(file)) return;
+  while (fsync(file.Handle) != 0) {
+    if (errno == EINTR) continue;
+    // A file system that cannot flush has nothing more to give.
+    if (errno != EINVAL) SetFailure(FailureCodeFor(errno));
+    return;
+  }
+}
+
+// An advisory lock of the open file itself (flock), so that the program's
+// other handles on the same file, opened and closed meanwhile, leave it
+// in place. A file system without locks is worked on unlocked.
+void LockFile(ByteFile& file) {
+  if (!CheckOpen(file)) return;
+  while (flock(file.Handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) SetFailure(33);
+    else if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+      SetFailure(FailureCodeFor(errno));
+    return;
+  }
+}
+
 int32_t FileLength(ByteFile& file) {
   if (!CheckOpen(file)) return 0;
   struct stat info;
@@ -169,10 +220,7 @@ int32_t FileLength(ByteFile& file) {
     SetFailure(FailureCodeFor(errno));
     return 0;
   }
-  if (info.st_size > 0x7FFFFFFF) {
-    SetFailure(OtherHostErrorCode);
-    return 0;
-  }
+  if (info.st_size > 0x7FFFFFFF) return -1;
   return static_cast<int32_t>(info.st_size);
 }
 

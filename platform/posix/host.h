@@ -21,18 +21,29 @@ void AttachConsole(int fd);
 // when there is none.
 bool StartConsole();
 
-// Gives the terminal back its mode; safe inside a signal handler.
+// Gives the terminal back its mode for good; safe inside a signal handler.
 void RestoreConsole();
 
-// Installs the signal handlers that stand in for the PC's Ctrl-Break and
-// the system's Ctrl-C interrupt; RestoreSignals gives the old ones back.
+// Gives the terminal its mode back while the program is stopped, and takes
+// it again once the program continues in the foreground; both safe inside
+// a signal handler.
+void SuspendConsole();
+void ResumeConsole();
+
+// Moves the cursor to the start of a fresh line unless it is there
+// already; safe inside a signal handler.
+void EndConsoleLine();
+
+// Makes sure descriptors 0, 1 and 2 are open (on /dev/null where they were
+// closed), so that no file the program opens takes their place.
+void OpenStandardDescriptors();
+
+// Installs the signal handlers: the interrupt key stands for the PC's
+// Ctrl-Break, every other signal that would end the program for the
+// system's Ctrl-C interrupt; stop signals give the terminal back first.
 void InstallSignals();
-void RestoreSignals();
 
 void SetCommandLine(int argc, char** argv);
-
-// Records a failure for the next FailureCheck.
-void SetFailure(uint8_t code);
 
 // The failure code for an errno value.
 uint8_t FailureCodeFor(int error);

@@ -4,6 +4,7 @@
 #include "platform/posix/host.h"
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   SetCommandLine(argc, argv);
   InstallSignals();
   if (!StartConsole()) {

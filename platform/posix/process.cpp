@@ -1,6 +1,7 @@
 // Failure, heap, command-line and process services on POSIX.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +14,12 @@ static int ArgumentCount = 0;
 static char** Arguments = nullptr;
 
 void SetFailure(uint8_t code) { PendingFailure = code; }
+
+uint8_t TakeFailure() {
+  const uint8_t code = PendingFailure;
+  PendingFailure = 0;
+  return code;
+}
 
 void SetCommandLine(int argc, char** argv) {
   ArgumentCount = argc;
@@ -58,23 +65,26 @@ uint8_t FailureCodeFor(int error) {
 // The command tail is the arguments joined by blanks, as a DOS command
 // interpreter would pass them; the first argument is its first run of
 // characters above code 32.
-void FirstArgument(char argument[256]) {
+bool FirstArgument(char argument[256]) {
   int length = 0;
   bool started = false;
+  bool fits = true;
   for (int i = 1; i < ArgumentCount; i++) {
     for (const char* p = Arguments[i];; p++) {
       const unsigned char c = static_cast<unsigned char>(*p);
-      if (c > 32 && length < 255) {
-        argument[length++] = static_cast<char>(c);
+      if (c > 32) {
+        if (length < 255) argument[length++] = static_cast<char>(c);
+        else fits = false;
         started = true;
-      } else if (started && (c <= 32)) {
+      } else if (started) {
         argument[length] = 0;
-        return;
+        return fits;
       }
       if (c == 0) break;
     }
   }
   argument[length] = 0;
+  return fits;
 }
 
 FailureSite SiteOf(const void* codeAddress) {
@@ -102,58 +112,124 @@ __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
 
 void ReleaseBlock(void* block, uint16_t) { free(block); }
 
-static void AddSignals(sigset_t& set) {
+// Signals whose default action ends the program; the interrupt key, which
+// stands for Ctrl-Break, is handled apart. A crash of the program itself
+// (SIGSEGV and the like) ends the run the same way, the terminal given
+// back.
+static const int EndingSignals[] = {
+    SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#if defined(SIGPOLL) && defined(__linux__)
+    SIGPOLL,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Signals whose default action stops the program (SIGSTOP aside, which
+// cannot be caught).
+static const int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+template <typename F>
+static void ForEachHandledSignal(F f) {
+  for (int signal : EndingSignals) f(signal);
+  for (int signal : StopSignals) f(signal);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) f(signal);
+#endif
+}
+
+// Every handled signal but the interrupt key, which only sets a flag.
+static void HeldSignals(sigset_t& set) {
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  ForEachHandledSignal([&](int signal) { sigaddset(&set, signal); });
 }
 
 void HoldInterrupts() {
   sigset_t set;
-  AddSignals(set);
+  HeldSignals(set);
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-// A termination request held off meanwhile is delivered here, and its
-// handler ends the run.
+// A signal held off meanwhile is delivered here, and its handler ends or
+// stops the run.
 void ReleaseInterrupts() {
   sigset_t set;
-  AddSignals(set);
+  HeldSignals(set);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-static struct sigaction SavedInterrupt, SavedTerminate, SavedHangUp;
-static bool SignalsInstalled = false;
-
 static void OnInterruptKey(int) { BreakRequested = 1; }
 
-static void OnTermination(int) {
+static void OnEndingSignal(int) {
+  EndConsoleLine();
   RestoreConsole();
-  RestoreSignals();
   _exit(255);
+}
+
+static struct sigaction StopAction;
+
+// The terminal gets its mode back, then the signal's own default action
+// stops the program; once it continues, the program's mode is set again.
+static void OnStopSignal(int signal) {
+  const int savedErrno = errno;
+  SuspendConsole();
+  struct sigaction standard = {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  raise(signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  // Stopped here until SIGCONT; a process group without a parent to
+  // resume it never stops, and goes on at once.
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sigaction(signal, &StopAction, nullptr);
+  ResumeConsole();
+  errno = savedErrno;
 }
 
 void InstallSignals() {
   struct sigaction action = {};
-  sigemptyset(&action.sa_mask);
   // No SA_RESTART: the interrupt key must cut a waiting key read short.
   action.sa_flags = 0;
+  sigemptyset(&action.sa_mask);
   action.sa_handler = OnInterruptKey;
-  sigaction(SIGINT, &action, &SavedInterrupt);
-  action.sa_handler = OnTermination;
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
-  sigaction(SIGTERM, &action, &SavedTerminate);
-  sigaction(SIGHUP, &action, &SavedHangUp);
-  SignalsInstalled = true;
+  sigaction(SIGINT, &action, nullptr);
+  // While one handler runs, no other may end or stop the program.
+  HeldSignals(action.sa_mask);
+  StopAction = action;
+  StopAction.sa_handler = OnStopSignal;
+  action.sa_handler = OnEndingSignal;
+  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++) sigaction(signal, &action, nullptr);
+#endif
+  for (int signal : StopSignals) sigaction(signal, &StopAction, nullptr);
+  // A closed standard output costs the report line, never the exit status.
+  signal(SIGPIPE, SIG_IGN);
 }
 
-void RestoreSignals() {
-  if (!SignalsInstalled) return;
-  SignalsInstalled = false;
-  sigaction(SIGINT, &SavedInterrupt, nullptr);
-  sigaction(SIGTERM, &SavedTerminate, nullptr);
-  sigaction(SIGHUP, &SavedHangUp, nullptr);
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the one just found closed.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);
+  }
 }
 
 // Writes the report line to standard output.
@@ -170,12 +246,11 @@ static void WriteReport(uint8_t code, FailureSite site) {
   }
 }
 
-// Termination requests stay blocked from here to the exit, so that the
-// ending cannot be cut short half-way.
+// Signals stay blocked from here to the exit, so that the ending cannot be
+// cut short half-way.
 static void GiveBack() {
   HoldInterrupts();
   RestoreConsole();
-  RestoreSignals();
 }
 
 void EndRun(uint8_t status) {

@@ -213,18 +213,21 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
   DosBoxRun dos;
   const std::string y = Keys({KeyY});
   const int ctrlCInScan = dos.AddCase({y, "DOSFAULT C 3F 1"}, "KELDRA 5");
-  const int ctrlCInWrites = dos.AddCase({y, "DOSFAULT C 40 3"}, "KELDRA 5");
-  const int writeProtected = dos.AddCase({y, "DOSFAULT E 40 4"}, "VANSOR 5");
+  const int ctrlCInWrites = dos.AddCase({y, "DOSFAULT C 40 1"}, "KELDRA 5");
+  const int writeProtected = dos.AddCase({y, "DOSFAULT E 40 1"}, "VANSOR 5");
+  const int commitFails = dos.AddCase({y, "DOSFAULT E 68 1"}, "KELDRA 5");
   const int openFails = dos.AddCase({y, "DOSFAULT E 3D 1"}, "KELDRA 5");
   const int breakInScan = dos.AddCase({y, "DOSFAULT B 3F 1"}, "KELDRA 5");
-  const int breakInWrites = dos.AddCase({y, "DOSFAULT B 40 3"}, "KELDRA 5");
+  const int breakInWrites = dos.AddCase({y, "DOSFAULT B 40 1"}, "KELDRA 5");
   PutGame(dos, ctrlCInScan, KeldraProfile);
   PutGame(dos, ctrlCInWrites, KeldraProfile);
   PutGame(dos, writeProtected, VansorProfile);
+  PutGame(dos, commitFails, KeldraProfile);
   PutGame(dos, openFails, KeldraProfile);
   PutGame(dos, breakInScan, KeldraProfile);
   PutGame(dos, breakInWrites, KeldraProfile);
   const std::vector<uint8_t> keldra = ReadFile(dos.File(ctrlCInScan, "RB.EXE"));
+  const std::vector<uint8_t> vansor = ReadFile(dos.File(writeProtected, "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
 
   using Bytes = std::array<uint8_t, 9>;
@@ -233,15 +236,21 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
   EXPECT_EQ(dos.Case(ctrlCInScan).Report, "");
   EXPECT_EQ(dos.Case(ctrlCInScan).Screen.Rows[8], "");
   EXPECT_EQ(ReadFile(dos.File(ctrlCInScan, "RB.EXE")), keldra);
-  // During the site writes it waits until all nine are written.
+  // During the write it waits until the write is done and on the disk.
   EXPECT_EQ(dos.Case(ctrlCInWrites).ExitCode, 255);
   EXPECT_EQ(dos.Case(ctrlCInWrites).Screen.Rows[8], Locating(39));
   EXPECT_EQ(dos.Case(ctrlCInWrites).Screen.Rows[9], "");
   EXPECT_EQ(Sites(dos, ctrlCInWrites, KeldraProfile), (Bytes{132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}));
-  // A write-protected disk at the fourth site: 150, the first three stay written.
+  // A write-protected disk at the write, or a commit that fails after it:
+  // 150, and the file as it was.
   EXPECT_EQ(dos.Case(writeProtected).ExitCode, 150);
   ExpectReport(dos.Case(writeProtected), "150");
-  EXPECT_EQ(Sites(dos, writeProtected, VansorProfile), (Bytes{132, 132, 0x2C, 8, 0x73, 127, 127, 127, 127}));
+  EXPECT_EQ(dos.Case(writeProtected).Screen.Rows[9], "  AP.EXE Is Unchanged");
+  EXPECT_EQ(ReadFile(dos.File(writeProtected, "AP.EXE")), vansor);
+  EXPECT_EQ(dos.Case(commitFails).ExitCode, 150);
+  ExpectReport(dos.Case(commitFails), "150");
+  EXPECT_EQ(dos.Case(commitFails).Screen.Rows[9], "  RB.EXE Is Unchanged");
+  EXPECT_EQ(ReadFile(dos.File(commitFails, "RB.EXE")), keldra);
   EXPECT_EQ(dos.Case(openFails).ExitCode, 150);
   ExpectReport(dos.Case(openFails), "150");
   EXPECT_EQ(dos.Case(openFails).Screen.Rows[7], Patching(KeldraProfile));
@@ -250,7 +259,7 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
   EXPECT_EQ(dos.Case(breakInScan).ExitCode, 255);
   EXPECT_EQ(dos.Case(breakInScan).Screen.Rows[8], "  Locating Stick Routines.^C");
   EXPECT_EQ(ReadFile(dos.File(breakInScan, "RB.EXE")), keldra);
-  // During the site writes: every site is written, the result line shown.
+  // During the write: the whole span is written, the result line shown.
   EXPECT_EQ(dos.Case(breakInWrites).ExitCode, 255);
   EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[9], Patched);
   EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[10], "^C");

@@ -1,19 +1,25 @@
-// What can go wrong in the middle of a run: a file shortened during the
-// scan, a termination request or hang-up during the scan, and write
-// failures at a patch site. The terminal is given back every time, and the
-// target is fully patched or unchanged, except after a failed site write,
-// where the sites before it stay written and none after it is.
+// What can go wrong in the middle of a run, and what the target holds
+// afterwards: exactly its bytes from before, or exactly the patched bytes,
+// at its old size, whatever failed, whoever signalled, whatever changed
+// the file meanwhile. Faults are injected by strace at chosen system calls.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "patcher/profile.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/expected_screens.h"
 #include "tests/support.h"
@@ -21,174 +27,436 @@
 
 namespace {
 
+using namespace expected;
+
 const uint32_t AnchorAt = 5000;
-const uint32_t Big = 64 * 1024 * 1024;
+const uint32_t GameSize = 20000;
+
+// RB.EXE's nine sites, as distances from the first signature, and the
+// bytes that KELDRA 5 writes there into a fresh game file (whose guarded
+// site, the eighth, holds 0xC8).
+const uint32_t Distances[9] = {144, 149, 151, 152, 153, 309, 325, 376, 392};
+const uint8_t PatchedBytes[9] = {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132};
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 struct Target {
   std::string Path;
   std::vector<uint8_t> Before;
+  std::vector<uint8_t> Patched;  // Before with the nine sites of KELDRA 5
 };
 
-Target MakeGame(const ScratchDir& dir, uint32_t size) {
-  Target t{dir.File("RB.EXE"), MakeTarget(GameTarget(KeldraProfile, AnchorAt, size))};
+// A game file with its four signatures spacing bytes apart.
+Target MakeGame(const std::string& folder, uint32_t anchor = AnchorAt, uint32_t spacing = 1000) {
+  TargetLayout layout;
+  layout.Size = GameSize;
+  layout.Signatures = {anchor, anchor + spacing, anchor + 2 * spacing, anchor + 3 * spacing};
+  const uint8_t unpatched[9] = {127, 127, 0x3C, 8, 0x73, 127, 127, 0xC8, 127};
+  for (int i = 0; i < 9; i++) layout.Bytes.push_back({anchor + Distances[i], unpatched[i]});
+  Target t{folder + "/RB.EXE", MakeTarget(layout), {}};
+  t.Patched = t.Before;
+  for (int i = 0; i < 9; i++) t.Patched[anchor + Distances[i]] = PatchedBytes[i];
   EXPECT_TRUE(WriteFile(t.Path, t.Before));
   return t;
 }
 
-// The nine site bytes of a KELDRA 5 patch of a fresh game file.
-const std::vector<uint8_t> PatchedSites = {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132};
+enum class Outcome { Unchanged, Patched, Damaged };
 
-std::vector<uint8_t> Sites(const std::vector<uint8_t>& file) {
-  std::vector<uint8_t> sites;
-  for (const PatchSite& s : KeldraProfile.PatchTable) sites.push_back(file.at(AnchorAt + s.Distance));
-  return sites;
+std::ostream& operator<<(std::ostream& out, Outcome o) {
+  return out << (o == Outcome::Unchanged ? "unchanged" : o == Outcome::Patched ? "patched" : "damaged");
 }
 
-// Unchanged, or changed at the nine sites exactly as a patch writes them.
-bool FullyPatchedOrUnchanged(const Target& t) {
+Outcome OutcomeOf(const Target& t) {
   const std::vector<uint8_t> after = ReadFile(t.Path);
-  if (after == t.Before) return true;
-  if (after.size() != t.Before.size() || Sites(after) != PatchedSites) return false;
-  std::vector<uint8_t> masked = after;
-  for (const PatchSite& s : KeldraProfile.PatchTable) masked[AnchorAt + s.Distance] = t.Before[AnchorAt + s.Distance];
-  return masked == t.Before;
+  if (after == t.Before) return Outcome::Unchanged;
+  if (after == t.Patched) return Outcome::Patched;
+  return Outcome::Damaged;
 }
 
-RunSetup Answered(const ScratchDir& dir, std::vector<std::string> args,
-               const char* program = KELDRA_PROGRAM) {
+RunSetup Answered(const std::string& folder, std::vector<std::string> args,
+                  const char* program = KELDRA_PROGRAM) {
   RunSetup setup;
   setup.Program = program;
   setup.Arguments = std::move(args);
-  setup.Directory = dir.Path();
+  setup.Directory = folder;
   setup.TypeAhead = "y";
   return setup;
 }
 
-bool Scanning(const TerminalRun& run) {
-  return run.Row(9).rfind("  Locating Stick Routines.", 0) == 0;
+// keldra 5 under strace with the given options.
+RunSetup Traced(const std::string& folder, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"-o", "/dev/null"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(KELDRA_PROGRAM);
+  args.push_back("5");
+  return Answered(folder, args, STRACE_PROGRAM);
+}
+
+// One system call of a run: its name and its ordinal among the run's
+// calls of that name, as strace's when= counts them.
+struct Call {
+  std::string Name;
+  int Ordinal;
+};
+
+// The calls that keldra 5 makes on the target, from a traced run that
+// fails nothing; the target is then written back as it was.
+std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t) {
+  const std::string log = dir.File("calls.log");
+  {
+    TerminalRun run(Answered(dir.Path(), {"-o", log, "-y", "-qq", KELDRA_PROGRAM, "5"}, STRACE_PROGRAM));
+    EXPECT_TRUE(ExitedWith(run.Finish(), 0));
+  }
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
+  EXPECT_TRUE(WriteFile(t.Path, t.Before));
+  std::vector<Call> calls;
+  std::map<std::string, int> seen;
+  // A call on a descriptor of the target, or on its name.
+  const std::regex onTarget("^\\w+\\((\\d+<[^>]*/RB\\.EXE>|AT_FDCWD<[^>]*>, \"RB\\.EXE\")");
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const size_t paren = line.find('(');
+    if (paren == std::string::npos || line[0] == '+' || line[0] == '-') continue;
+    const std::string name = line.substr(0, paren);
+    const int ordinal = ++seen[name];
+    if (std::regex_search(line, onTarget)) calls.push_back({name, ordinal});
+  }
+  return calls;
+}
+
+// The ordinal of the n-th call of name on the target (n = -1: the last).
+int Nth(const std::vector<Call>& calls, const std::string& name, int n) {
+  std::vector<int> ordinals;
+  for (const Call& c : calls) {
+    if (c.Name == name) ordinals.push_back(c.Ordinal);
+  }
+  if (ordinals.empty()) return -1;
+  if (n < 0) return ordinals.back();
+  return n <= static_cast<int>(ordinals.size()) ? ordinals[static_cast<size_t>(n - 1)] : -1;
+}
+
+std::string Inject(const std::string& name, const std::string& what, int when) {
+  return "inject=" + name + ":" + what + ":when=" + std::to_string(when);
+}
+
+void ExpectReport(const std::string& out, int code) {
+  char digits[4];
+  snprintf(digits, sizeof digits, "%03d", code);
+  EXPECT_TRUE(std::regex_match(out, std::regex(std::string("Runtime error ") + digits +
+                                               " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << out;
 }
 
 }  // namespace
 
-TEST(Faults, FileShortenedDuringTheScanEndsThePassCleanly) {
+// SIGKILL can't be caught: at whichever of its calls on the target the
+// program dies, the file is whole, patched or not.
+TEST(Faults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
   ScratchDir dir;
-  const Target t = MakeGame(dir, Big);
-  TerminalRun run(Answered(dir, {"5"}));
-  ASSERT_TRUE(run.WaitFor([&] { return Scanning(run); }));
-  ASSERT_EQ(truncate(t.Path.c_str(), Big / 2), 0);
-  const int status = run.Finish(60000);
-  EXPECT_TRUE(ExitedWith(status, 0)) << status;
-  EXPECT_TRUE(run.ModeRestored());
-  EXPECT_EQ(run.Stdout(), "");
-  // The pass ended at the new end, about half-way along the dot line, and
-  // the file, every site of which lies before the cut, was patched.
-  const std::string dots = run.Row(9).substr(26);
-  EXPECT_LT(dots.size(), 39u) << run.Row(9);
-  EXPECT_EQ(dots, std::string(dots.size(), '.'));
-  const std::vector<uint8_t> after = ReadFile(t.Path);
-  ASSERT_EQ(after.size(), Big / 2);
-  EXPECT_EQ(Sites(after), PatchedSites);
-  EXPECT_EQ(run.Row(10), expected::Patched);
-}
-
-TEST(Faults, TerminationOrHangUpDuringTheScanEndsWith255) {
-  for (int signal : {SIGTERM, SIGHUP}) {
-    ScratchDir dir;
-    const Target t = MakeGame(dir, Big);
-    TerminalRun run(Answered(dir, {"5"}));
-    ASSERT_TRUE(run.WaitFor([&] { return Scanning(run); }));
-    run.Signal(signal);
-    const int status = run.Finish(60000);
-    EXPECT_TRUE(ExitedWith(status, 255)) << signal << " " << status;
-    EXPECT_TRUE(run.ModeRestored());
-    EXPECT_EQ(run.Stdout(), "");
-    EXPECT_TRUE(FullyPatchedOrUnchanged(t));
-  }
-}
-
-// The ordinal, among the program's write calls, of the write at the fourth
-// patch site, told by a traced run that fails nothing; the target is
-// written back as it was.
-int FourthSiteWrite(const ScratchDir& dir, const Target& t) {
-  const std::string log = dir.File("writes.log");
-  {
-    TerminalRun run(
-        Answered(dir, {"-o", log, "-y", "-e", "trace=write", KELDRA_PROGRAM, "5"}, STRACE_PROGRAM));
-    if (!ExitedWith(run.Finish(), 0)) return -1;
-  }
-  int ordinal = 0;
-  int siteWrites = 0;
-  int fourthSite = -1;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("write(", 0) != 0) continue;
-    ordinal++;
-    if (line.find("RB.EXE>") != std::string::npos && ++siteWrites == 4) fourthSite = ordinal;
-  }
-  if (siteWrites != 9 || !WriteFile(t.Path, t.Before)) return -1;
-  return fourthSite;
-}
-
-// strace makes one write fail: the one at the fourth patch site.
-TEST(Faults, FailedSiteWriteKeepsTheEarlierSites) {
-  struct Case {
-    const char* Error;
-    const char* Code;
-  } cases[] = {{"EIO", "162"}, {"ENOSPC", "101"}, {"EROFS", "150"}};
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    const Target t = MakeGame(dir, 20000);
-    const int fourthSite = FourthSiteWrite(dir, t);
-    ASSERT_GT(fourthSite, 0);
-    RunSetup setup = Answered(dir, {"-o", "/dev/null", "-e", "trace=write", "-e",
-                                 std::string("inject=write:error=") + c.Error +
-                                     ":when=" + std::to_string(fourthSite),
-                                 KELDRA_PROGRAM, "5"},
-                           STRACE_PROGRAM);
-    TerminalRun run(setup);
+  const Target t = MakeGame(dir.Path());
+  const std::vector<Call> calls = TargetCalls(dir, t);
+  ASSERT_GE(calls.size(), 15u);
+  std::map<Outcome, int> outcomes;
+  for (const Call& c : calls) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + c.Name, "-e",
+                                        Inject(c.Name, "signal=SIGKILL", c.Ordinal)}));
     const int status = run.Finish();
-    EXPECT_TRUE(ExitedWith(status, std::stoi(c.Code))) << c.Error << " " << status;
-    EXPECT_TRUE(std::regex_match(run.Stdout(), std::regex(std::string("Runtime error ") + c.Code +
-                                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-        << run.Stdout();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << c.Name << " #" << c.Ordinal << ": " << status;
+    const Outcome outcome = OutcomeOf(t);
+    EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
+    outcomes[outcome]++;
+  }
+  // Killed before its write the file is as it was; killed at the flush,
+  // after the write, it is patched.
+  EXPECT_GT(outcomes[Outcome::Unchanged], 0);
+  EXPECT_GT(outcomes[Outcome::Patched], 0);
+}
+
+// A failure while the span is written or flushed puts the original bytes
+// back before the report; one before it writes nothing.
+TEST(Faults, FailuresAroundTheWritePutTheOriginalBytesBack) {
+  struct Case {
+    const char* Call;
+    int Nth;
+    const char* Error;
+    int Code;
+    std::string Row9;
+    std::string Row10;
+  } cases[] = {
+      {"write", 1, "EIO", 162, Locating(39), "  RB.EXE Is Unchanged"},
+      {"write", 1, "ENOSPC", 101, Locating(39), "  RB.EXE Is Unchanged"},
+      {"fsync", 1, "EIO", 162, Locating(39), "  RB.EXE Is Unchanged"},
+      {"fsync", 1, "ENOSPC", 101, Locating(39), "  RB.EXE Is Unchanged"},
+      {"lseek", -1, "EIO", 162, Locating(39), "  RB.EXE Is Unchanged"},
+      {"read", -1, "EIO", 162, Locating(39), ""},
+      {"flock", 1, "ENOMEM", 203, "", ""},
+  };
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const std::vector<Call> calls = TargetCalls(dir, t);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    const int when = Nth(calls, c.Call, c.Nth);
+    ASSERT_GT(when, 0) << c.Call;
+    TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + std::string(c.Call), "-e",
+                                        Inject(c.Call, std::string("error=") + c.Error, when)}));
+    const int status = run.Finish();
+    EXPECT_TRUE(ExitedWith(status, c.Code)) << c.Call << " " << c.Error << ": " << status;
+    ExpectReport(run.Stdout(), c.Code);
+    EXPECT_EQ(run.Row(9), c.Row9) << c.Call;
+    EXPECT_EQ(run.Row(10), c.Row10) << c.Call << " " << c.Error;
     EXPECT_TRUE(run.ModeRestored());
-    EXPECT_EQ(run.Row(10), "");
-    const std::vector<uint8_t> sites = Sites(ReadFile(t.Path));
-    const std::vector<uint8_t> before = Sites(t.Before);
-    for (int row = 0; row < 9; row++) {
-      EXPECT_EQ(sites[row], row < 3 ? PatchedSites[row] : before[row]) << c.Error << " row " << row;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << c.Call << " " << c.Error;
+  }
+}
+
+// A real full disk: a sparse target on a full tmpfs, its span split by a
+// page boundary so that the first part lies in a page the file has and
+// the rest in a hole, which the write must fill. The first part is
+// written, the rest is refused; the first part goes back.
+TEST(Faults, SpanWrittenInPartOnAFullDiskIsPutBack) {
+  ScratchDir dir;
+  const std::string mount = dir.File("disk");
+  ASSERT_EQ(mkdir(mount.c_str(), 0755), 0);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "no tmpfs mount here (needs root): " << strerror(errno);
+  }
+  struct Unmount {
+    std::string Path;
+    ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{mount};
+  // Page 1 holds the signatures and the first five sites, page 2 (the
+  // other four) is a hole.
+  const uint32_t anchor = 2 * 4096 - 200;
+  Target t = MakeGame(mount, anchor, 10);
+  for (uint32_t at = 0; at < GameSize; at++) {
+    if (at / 4096 != 1) t.Before[at] = 0;
+  }
+  t.Patched = t.Before;
+  for (int i = 0; i < 9; i++) {
+    t.Patched[anchor + Distances[i]] = i == 7 ? 132 : PatchedBytes[i];  // the hole holds 0
+  }
+  {
+    const int fd = open(t.Path.c_str(), O_RDWR | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, GameSize), 0);
+    ASSERT_EQ(pwrite(fd, t.Before.data() + 4096, 4096, 4096), 4096);
+    close(fd);
+  }
+  ASSERT_EQ(ReadFile(t.Path), t.Before);
+  {
+    std::ofstream filler(mount + "/FILLER", std::ios::binary);
+    const std::vector<char> chunk(4096, 1);
+    while (filler.write(chunk.data(), chunk.size()) && filler.flush()) {
     }
   }
+  TerminalRun run(Answered(mount, {"5"}));
+  const int status = run.Finish();
+  EXPECT_TRUE(ExitedWith(status, 101)) << status;
+  ExpectReport(run.Stdout(), 101);
+  EXPECT_EQ(run.Row(10), "  RB.EXE Is Unchanged");
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+  // With room on the disk the same file is patched.
+  ASSERT_EQ(unlink((mount + "/FILLER").c_str()), 0);
+  TerminalRun again(Answered(mount, {"5"}));
+  EXPECT_TRUE(ExitedWith(again.Finish(), 0));
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }
 
-// Signals while the sites are written: all nine are written either way.
-// The interrupt key takes effect after the result line, with ^C; a
-// termination request or hang-up waits for the last site, then ends the
-// run at once.
-TEST(Faults, SignalsDuringTheSiteWritesNeverSplitThePatch) {
+// The file replaced, shortened or lengthened while it is scanned, or
+// between the scan and the write: nothing is written and the file is
+// reported as not patched. strace holds the program for a second at the
+// chosen call, and the test changes the file meanwhile.
+TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
+  enum Change { Replace, Shorten, Lengthen };
+  struct Case {
+    const char* Name;
+    bool AfterTheScan;
+    Change What;
+  } cases[] = {
+      {"replaced during the scan", false, Replace},   {"shortened during the scan", false, Shorten},
+      {"lengthened during the scan", false, Lengthen}, {"replaced after the scan", true, Replace},
+      {"shortened after the scan", true, Shorten},     {"lengthened after the scan", true, Lengthen},
+  };
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const std::vector<Call> calls = TargetCalls(dir, t);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    // The third block read of the scan, or the seek to the span.
+    const std::string call = c.AfterTheScan ? "lseek" : "read";
+    const int when = Nth(calls, call, c.AfterTheScan ? 1 : 3);
+    ASSERT_GT(when, 0);
+    TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + call, "-e",
+                                        Inject(call, "delay_enter=1000000", when)}));
+    ASSERT_TRUE(run.WaitFor([&] {
+      return c.AfterTheScan ? run.Row(9) == Locating(39) && run.CursorRow() == 10
+                            : run.Row(9).rfind("  Locating Stick Routines.", 0) == 0;
+    })) << c.Name;
+    std::vector<uint8_t> now = t.Before;
+    if (c.What == Replace) {
+      now = t.Patched;  // another copy of the game, already patched
+      const std::string other = dir.File("OTHER");
+      ASSERT_TRUE(WriteFile(other, now));
+      ASSERT_EQ(rename(other.c_str(), t.Path.c_str()), 0);
+    } else if (c.What == Shorten) {
+      now.resize(GameSize / 2);
+      ASSERT_EQ(truncate(t.Path.c_str(), GameSize / 2), 0);
+    } else {
+      now.resize(GameSize + 100, 0x42);
+      std::ofstream(t.Path, std::ios::binary | std::ios::app) << std::string(100, '\x42');
+    }
+    const int status = run.Finish();
+    EXPECT_TRUE(ExitedWith(status, 0)) << c.Name << ": " << status;
+    EXPECT_EQ(run.Row(10), Unrecognized) << c.Name;
+    EXPECT_EQ(run.Row(11), NotPatched(KeldraProfile)) << c.Name;
+    EXPECT_EQ(run.Row(13), "") << c.Name;
+    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_TRUE(run.ModeRestored());
+    EXPECT_EQ(ReadFile(t.Path), now) << c.Name;
+  }
+}
+
+// Two runs on one target: the second one, started while the first is
+// scanning, finds the file locked, changes nothing and says so with code
+// 33; the first one goes on and patches the file whole.
+TEST(Faults, SecondRunAtOnceIsRefusedAndChangesNothing) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const std::vector<Call> calls = TargetCalls(dir, t);
+  TerminalRun first(
+      Traced(dir.Path(), {"-e", "trace=read", "-e", Inject("read", "delay_enter=1500000", Nth(calls, "read", 3))}));
+  ASSERT_TRUE(first.WaitFor([&] { return first.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
+  {
+    TerminalRun second(Answered(dir.Path(), {"9"}));
+    const int status = second.Finish();
+    EXPECT_TRUE(ExitedWith(status, 33)) << status;
+    ExpectReport(second.Stdout(), 33);
+    EXPECT_EQ(second.Row(8), Patching(KeldraProfile));
+    EXPECT_EQ(second.Row(9), "");
+    EXPECT_TRUE(second.ModeRestored());
+    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+  }
+  EXPECT_TRUE(ExitedWith(first.Finish(), 0));
+  EXPECT_EQ(first.Row(12), "Patch Complete");
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
+}
+
+// Started with standard input and output closed, the program must not
+// hand those descriptors to the files it opens: here the target is locked
+// by another holder, and the failure report must not land in it.
+TEST(Faults, ClosedStandardDescriptorsNeverBecomeTheTarget) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const int holder = open(t.Path.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  RunSetup setup = Answered(dir.Path(), {"5"});
+  setup.CloseStdinStdout = true;
+  TerminalRun run(setup);
+  const int status = run.Finish();
+  close(holder);
+  EXPECT_TRUE(ExitedWith(status, 33)) << status;
+  EXPECT_EQ(run.Row(8), Patching(KeldraProfile));
+  EXPECT_TRUE(run.ModeRestored());
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+}
+
+// Signals while the span is written are held off until it is on the disk:
+// the file is patched whole either way. The interrupt key takes effect
+// after the result line, with ^C; any other signal that ends the program
+// ends it at once after the write, with 255 and no report.
+TEST(Faults, SignalsDuringTheWriteNeverSplitThePatch) {
   struct Case {
     const char* Signal;
     std::string Row10;
     std::string Row11;
-  } cases[] = {{"SIGINT", expected::Patched, "^C"}, {"SIGTERM", "", ""}, {"SIGHUP", "", ""}};
+  } cases[] = {{"SIGINT", Patched, "^C"}, {"SIGTERM", "", ""}, {"SIGHUP", "", ""},
+               {"SIGQUIT", "", ""},       {"SIGUSR1", "", ""}, {"SIGALRM", "", ""},
+               {"SIGXFSZ", "", ""},       {"SIGPWR", "", ""}};
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const int write = Nth(TargetCalls(dir, t), "write", 1);
   for (const Case& c : cases) {
-    ScratchDir dir;
-    const Target t = MakeGame(dir, 20000);
-    const int fourthSite = FourthSiteWrite(dir, t);
-    ASSERT_GT(fourthSite, 0);
-    TerminalRun run(Answered(dir, {"-o", "/dev/null", "-e", "trace=write", "-e",
-                                   std::string("inject=write:signal=") + c.Signal +
-                                       ":when=" + std::to_string(fourthSite),
-                                   KELDRA_PROGRAM, "5"},
-                             STRACE_PROGRAM));
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    TerminalRun run(Traced(dir.Path(), {"-e", "trace=write", "-e",
+                                        Inject("write", std::string("signal=") + c.Signal, write)}));
     const int status = run.Finish();
     EXPECT_TRUE(ExitedWith(status, 255)) << c.Signal << " " << status;
     EXPECT_EQ(run.Row(10), c.Row10) << c.Signal;
     EXPECT_EQ(run.Row(11), c.Row11) << c.Signal;
     EXPECT_EQ(run.Stdout(), "");
+    EXPECT_TRUE(run.ModeRestored()) << c.Signal;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << c.Signal;
+  }
+}
+
+// Stopped from outside at the prompt, the program gives the terminal back
+// first; continued, it takes its mode again and goes on where it was.
+TEST(Faults, StopSignalsGiveTheTerminalBackUntilContinued) {
+  for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    ScratchDir dir;
+    const Target t = MakeGame(dir.Path());
+    RunSetup setup = Answered(dir.Path(), {"5"});
+    setup.TypeAhead = "";
+    setup.JobControl = true;
+    TerminalRun run(setup);
+    ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
+    EXPECT_FALSE(run.ModeRestored());
+    run.Signal(signal);
+    EXPECT_TRUE(run.WaitFor([&] { return run.Stopped() && run.ModeRestored(); })) << signal;
+    run.Signal(SIGCONT);
+    EXPECT_TRUE(run.WaitFor([&] { return !run.Stopped() && !run.ModeRestored(); })) << signal;
+    run.Type("y");
+    EXPECT_TRUE(ExitedWith(run.Finish(), 0)) << signal;
+    EXPECT_EQ(run.Row(12), "Patch Complete");
     EXPECT_TRUE(run.ModeRestored());
-    EXPECT_EQ(Sites(ReadFile(t.Path)), PatchedSites) << c.Signal;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << signal;
+  }
+}
+
+// Files near and past the 2 GiB that a 32-bit position holds: sparse
+// files whose signatures lie near the end. Where the last sites would lie
+// past 2 GiB the file is too short for them; a file of 2 GiB or more is
+// no game executable. Neither is written.
+TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
+  struct Case {
+    const char* Name;
+    int64_t Size;
+    size_t Dots;
+  } cases[] = {{"2 GiB less one byte", 0x7FFFFFFF, 39}, {"2 GiB", 0x80000000LL, 0},
+               {"3 GiB", 0xC0000000LL, 0}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string path = dir.File("RB.EXE");
+    // The first signature 300 bytes before 2 GiB: the first five sites
+    // fit below it, the last four not.
+    const int64_t anchor = 0x7FFFFFFF - 300;
+    const int64_t tailAt = anchor - 1000;
+    std::vector<uint8_t> tail(1300, 0);
+    for (int64_t at : {anchor, anchor + 10, anchor + 20, anchor + 30}) {
+      const uint8_t signature[3] = {0xBA, 0x01, 0x02};
+      for (int i = 0; i < 3; i++) tail[static_cast<size_t>(at - tailAt + i)] = signature[i];
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, c.Size), 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), tailAt), static_cast<ssize_t>(tail.size()));
+    TerminalRun run(Answered(dir.Path(), {"5"}));
+    const int status = run.Finish(120000);
+    std::vector<uint8_t> after(tail.size());
+    const ssize_t got = pread(fd, after.data(), after.size(), tailAt);
+    struct stat info;
+    fstat(fd, &info);
+    close(fd);
+    EXPECT_TRUE(ExitedWith(status, 0)) << c.Name << ": " << status;
+    EXPECT_EQ(run.Stdout(), "") << c.Name;
+    EXPECT_EQ(run.Row(9), Locating(c.Dots)) << c.Name;
+    EXPECT_EQ(run.Row(10), Unrecognized) << c.Name;
+    EXPECT_EQ(got, static_cast<ssize_t>(tail.size()));
+    EXPECT_EQ(after, tail) << c.Name;
+    EXPECT_EQ(info.st_size, c.Size) << c.Name;
   }
 }

@@ -78,7 +78,9 @@ void ExpectReport(const std::string& out, const std::string& code) {
 TEST_F(Screens, BadArgumentShowsTheSyntax) {
   for (const Program* program : {&Keldra, &Vansor}) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"33"}, {"$"}, {"5a"}, {"-1"}, {"\"5\""}}) {
+         {std::vector<std::string>{}, {"33"}, {"$"}, {"5a"}, {"-1"}, {"\"5\""},
+          // Longer than a text holds: its first 255 characters would read as 0.
+          {std::string(255, '0') + "5"}}) {
       MakeGame(*program);
       TerminalRun run(Setup(*program, args));
       ASSERT_TRUE(ExitedWith(run.Finish(), 0));
@@ -214,18 +216,36 @@ TEST_F(Screens, InterruptKeyAtThePromptEndsWith255) {
   EXPECT_EQ(ReadFile(Target(Keldra)), original_);
 }
 
-TEST_F(Screens, TerminationAndHangUpAtThePromptEndWith255) {
+// Every signal that would end the program ends the run with 255, the
+// terminal given back and the cursor at the start of a fresh line.
+TEST_F(Screens, SignalsAtThePromptEndWith255) {
   MakeGame(Keldra);
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+                     SIGVTALRM, SIGPROF, SIGPWR, SIGRTMIN, SIGRTMAX}) {
     TerminalRun run(Setup(Keldra, {"5"}));
-    ASSERT_TRUE(run.WaitForText(17, Prompt));
+    ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
     run.Signal(signal);
     ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << signal;
-    EXPECT_EQ(run.Row(18), "");
+    EXPECT_EQ(run.Row(17), Prompt) << signal;
+    EXPECT_EQ(run.Row(18), "") << signal;
+    EXPECT_EQ(run.CursorRow(), 18) << signal;
+    EXPECT_EQ(run.CursorColumn(), 1) << signal;
     EXPECT_EQ(run.Stdout(), "");
-    EXPECT_TRUE(run.ModeRestored());
+    EXPECT_TRUE(run.ModeRestored()) << signal;
   }
   EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+}
+
+// A closed standard output costs the report line, never the exit status.
+TEST_F(Screens, ClosedStandardOutputKeepsTheFailureCode) {
+  MakeGame(Keldra);
+  chmod(Target(Keldra).c_str(), 0444);
+  RunSetup setup = Setup(Keldra, {"5"});
+  setup.StdoutToPipe = true;
+  TerminalRun run(setup);
+  run.CloseStdoutReader();
+  ASSERT_TRUE(ExitedWith(Answer(run, "y"), 5));
+  EXPECT_TRUE(run.ModeRestored());
 }
 
 TEST_F(Screens, NoTerminalEndsBeforeAnythingIsOpened) {

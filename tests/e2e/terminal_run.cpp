@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 extern "C" {
 #include <vterm.h>
@@ -66,8 +68,8 @@ TerminalRun::TerminalRun(const RunSetup& setup) {
   fcntl(master_, F_SETFL, O_NONBLOCK);
   if (!setup.TypeAhead.empty()) Type(setup.TypeAhead);
 
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return;
+  int out[2], err[2], pid[2];
+  if (pipe(out) != 0 || pipe(err) != 0 || pipe(pid) != 0) return;
   child_ = fork();
   if (child_ == 0) {
     setsid();
@@ -80,20 +82,51 @@ TerminalRun::TerminalRun(const RunSetup& setup) {
     }
     dup2(setup.StdoutToPipe || !setup.WithTerminal ? out[1] : slave_, 1);
     dup2(err[1], 2);
-    for (int fd = 3; fd < 256; fd++) close(fd);
+    const int pidOut = dup(pid[1]);
+    for (int fd = 3; fd < 256; fd++) {
+      if (fd != pidOut) close(fd);
+    }
     if (chdir(setup.Directory.c_str()) != 0) _exit(120);
+    for (int s = 1; s < NSIG; s++) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (setup.JobControl) {
+      // The leader stays behind and passes the program's exit status on.
+      const pid_t job = fork();
+      if (job > 0) {
+        setpgid(job, job);
+        tcsetpgrp(0, job);
+        if (write(pidOut, &job, sizeof job) != sizeof job) _exit(122);
+        close(pidOut);
+        int status = 0;
+        while (waitpid(job, &status, 0) < 0) {
+        }
+        if (WIFSIGNALED(status)) raise(WTERMSIG(status));
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
+      }
+      setpgid(0, 0);
+    } else {
+      const pid_t self = getpid();
+      if (write(pidOut, &self, sizeof self) != sizeof self) _exit(122);
+    }
+    close(pidOut);
+    if (setup.CloseStdinStdout) {
+      close(0);
+      close(1);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(setup.Program.c_str()));
     for (const std::string& a : setup.Arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
     execv(setup.Program.c_str(), argv.data());
     _exit(121);
   }
   close(out[1]);
   close(err[1]);
+  close(pid[1]);
+  if (read(pid[0], &program_, sizeof program_) != sizeof program_) program_ = child_;
+  close(pid[0]);
   outPipe_ = out[0];
   errPipe_ = err[0];
   fcntl(outPipe_, F_SETFL, O_NONBLOCK);
@@ -108,6 +141,7 @@ TerminalRun::TerminalRun(const RunSetup& setup) {
 
 TerminalRun::~TerminalRun() {
   if (child_ > 0 && !exited_) {
+    if (program_ > 0) kill(program_, SIGKILL);
     kill(child_, SIGKILL);
     waitpid(child_, nullptr, 0);
   }
@@ -129,8 +163,13 @@ void TerminalRun::Pump(int waitMs) {
   DrainPipes();
 }
 
+void TerminalRun::CloseStdoutReader() {
+  close(outPipe_);
+  outPipe_ = -1;
+}
+
 void TerminalRun::DrainPipes() {
-  ReadAvailable(outPipe_, stdout_);
+  if (outPipe_ >= 0) ReadAvailable(outPipe_, stdout_);
   ReadAvailable(errPipe_, stderr_);
 }
 
@@ -152,7 +191,14 @@ void TerminalRun::Type(const std::string& keys) {
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
 }
 
-void TerminalRun::Signal(int signal) { kill(child_, signal); }
+void TerminalRun::Signal(int signal) { kill(program_, signal); }
+
+bool TerminalRun::Stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
 
 int TerminalRun::Finish(int timeoutMs) {
   const long deadline = NowMs() + timeoutMs;
@@ -168,7 +214,7 @@ int TerminalRun::Finish(int timeoutMs) {
   }
   Pump(20);
   // The pipes close with the program; read them to their end.
-  fcntl(outPipe_, F_SETFL, 0);
+  if (outPipe_ >= 0) fcntl(outPipe_, F_SETFL, 0);
   fcntl(errPipe_, F_SETFL, 0);
   DrainPipes();
   return status_;

@@ -20,6 +20,11 @@ struct RunSetup {
   bool StdoutToPipe = true;   // else standard output is the terminal too
   bool WithTerminal = true;   // else the program has no controlling terminal
   std::string TypeAhead;      // typed before the program starts
+  bool CloseStdinStdout = false;  // start the program with descriptors 0 and 1 closed
+  // Run the program in a process group of its own under a session leader
+  // that waits for it, as a shell with job control does, so that stop
+  // signals stop it.
+  bool JobControl = false;
 };
 
 class TerminalRun {
@@ -34,7 +39,12 @@ class TerminalRun {
   bool WaitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
   bool WaitForText(int row, const std::string& text, int timeoutMs = 5000);
   void Type(const std::string& keys);
+  // Sends a signal to the program itself (not to a job-control leader).
   void Signal(int signal);
+  // Closes the reading end of the standard-output pipe: writes to it fail.
+  void CloseStdoutReader();
+  // Whether the program is stopped now.
+  bool Stopped() const;
 
   // Waits for the program's end and returns its wait status (-1 on a
   // time-out, after which the program is killed).
@@ -66,6 +76,7 @@ class TerminalRun {
   int outPipe_ = -1;
   int errPipe_ = -1;
   pid_t child_ = -1;
+  pid_t program_ = -1;  // the program: child_ itself, or its child under job control
   int status_ = -1;
   bool exited_ = false;
   struct termios before_ {};
