@@ -150,6 +150,20 @@ int main(int argc, char** argv) {
     Row("whole run, patch of 512 KiB", Format("%.1f ms", patcher * 1000), "-");
     Row("shell recipe (grep, then nine dd writes)", Format("%.1f ms", shell * 1000), "-");
     Row("ratio", Format("%.2f x", patcher / shell), "for the record");
+
+    // The flush that puts the patch on the disk before the result line:
+    // the same run under strace, once as it is and once with fsync
+    // answered without being made.
+    const std::vector<std::string> traced = {STRACE_PROGRAM, "-o", "/dev/null", "-e", "trace=fsync"};
+    std::vector<std::string> flushed = traced, unflushed = traced;
+    unflushed.insert(unflushed.end(), {"-e", "inject=fsync:retval=0"});
+    for (auto* argv : {&flushed, &unflushed}) argv->insert(argv->end(), {keldra, "5"});
+    const double withFlush = Best(5, [&] { return RunPatcher(flushed, folder).Seconds; });
+    const double withoutFlush = Best(5, [&] { return RunPatcher(unflushed, folder).Seconds; });
+    Row("cost of the flush to the disk (whole run under strace, with and without fsync)",
+        Format("%.1f ms", (withFlush - withoutFlush) * 1000) + " (" + Format("%.1f", withFlush * 1000) +
+            " against " + Format("%.1f ms", withoutFlush * 1000) + ")",
+        "for the record");
   }
 
   // The DOS programs.

@@ -18,48 +18,41 @@ uint8_t SiteByte(const PatchSite& site, uint8_t heldByte) {
 }
 
 // The bytes from the Anchor to the last site, read once and written back
-// once: the nine sites of either profile lie within them.
+// once with the sites set: the nine sites of either profile lie within
+// them. The rows are in rising order of distance.
 const int SpanLimit = 512;
+static uint8_t Span[SpanLimit];
+static uint8_t Originals[PatchTableRows];
 
-struct Span {
-  uint16_t First;  // distance of the first site
-  uint16_t Last;   // distance of the last site
-  uint8_t Original[SpanLimit];
-  uint8_t Patched[SpanLimit];
-};
-
-static void MeasureSpan(const TargetProfile& profile, Span& span) {
-  span.First = profile.PatchTable[0].Distance;
-  span.Last = span.First;
-  for (int row = 1; row < PatchTableRows; row++) {
-    const uint16_t distance = profile.PatchTable[row].Distance;
-    if (distance < span.First) span.First = distance;
-    if (distance > span.Last) span.Last = distance;
-  }
+static uint16_t FirstDistance(const TargetProfile& profile) { return profile.PatchTable[0].Distance; }
+static uint16_t LastDistance(const TargetProfile& profile) {
+  return profile.PatchTable[PatchTableRows - 1].Distance;
 }
 
 // True when every site lies inside the file as the scan measured it. A
 // file too short for the table is not the expected version: writing it
 // would lengthen the executable. Compared as distances from the Anchor,
 // which cannot overflow.
-static bool SpanFitsFile(const Span& span) {
-  return span.Last < SpanLimit && ScannedSize > 0 && span.Last < ScannedSize - Anchor();
+static bool SpanFitsFile(const TargetProfile& profile) {
+  const uint16_t last = LastDistance(profile);
+  return last < SpanLimit && last < ScannedSize - Anchor();
 }
 
 // True when the file open as patchFile is still the file the scan read,
 // under the same name, with the first signature at the Anchor and the
-// same size; span.Original then holds its bytes from the Anchor on. The
-// size is asked last, just before the write.
-static bool StillTheScannedFile(ByteFile& patchFile, const char* fileName, Span& span) {
+// same size; Span then holds its bytes from the Anchor on. The size is
+// asked last, just before the write.
+static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFile,
+                                const char* fileName) {
   if (!SameIdentity(patchFile.Identity, ScannedIdentity)) return false;
   SeekTo(patchFile, Anchor());
   FailureCheck();
-  const uint16_t count = static_cast<uint16_t>(span.Last + 1);
-  const uint16_t got = ReadBlock(patchFile, span.Original, count);
+  const uint16_t count = static_cast<uint16_t>(LastDistance(profile) + 1);
+  const uint16_t got = ReadBlock(patchFile, Span, count);
   FailureCheck();
-  if (got != count) return false;
-  for (int i = 0; i < 3; i++) {
-    if (span.Original[i] != PortSignature[i]) return false;
+  if (got != count || Span[0] != PortSignature[0] || Span[1] != PortSignature[1] ||
+      Span[2] != PortSignature[2]) {
+    return false;
   }
   // The name may have been given to another file since the scan began.
   ByteFile named;
@@ -75,54 +68,64 @@ static bool StillTheScannedFile(ByteFile& patchFile, const char* fileName, Span&
   return size == ScannedSize;
 }
 
-static void ComposePatch(const TargetProfile& profile, Span& span) {
-  for (int i = 0; i <= span.Last; i++) span.Patched[i] = span.Original[i];
+// Sets the sites in Span to the patch (keeping what they held), or back
+// to what they held.
+static void SetSites(const TargetProfile& profile, bool patch) {
   for (int row = 0; row < PatchTableRows; row++) {
     const PatchSite& site = profile.PatchTable[row];
-    span.Patched[site.Distance] = SiteByte(site, span.Original[site.Distance]);
+    uint8_t& at = Span[site.Distance];
+    if (patch) {
+      Originals[row] = at;
+      at = SiteByte(site, at);
+    } else {
+      at = Originals[row];
+    }
   }
 }
 
-// Writes count bytes at position and puts them on the disk; the failure
-// found, or 0. written tells how many bytes reached the file.
-static uint8_t WriteDurably(ByteFile& file, int32_t position, const uint8_t* bytes,
-                            uint16_t count, uint16_t& written) {
+// Writes count bytes of Span from distance first on and puts them on the
+// disk; the failure found, or 0. written tells how many bytes reached the
+// file.
+static uint8_t WriteDurably(ByteFile& file, uint16_t first, uint16_t count, uint16_t& written) {
   written = 0;
-  SeekTo(file, position);
+  SeekTo(file, Anchor() + first);
   uint8_t failure = TakeFailure();
   if (failure != 0) return failure;
-  written = WriteBlock(file, bytes, count);
+  written = WriteBlock(file, Span + first, count);
   failure = TakeFailure();
   if (failure != 0) return failure;
   FlushFile(file);
   return TakeFailure();
 }
 
+// Two blanks, the file name and the rest of a line.
+static void NameLine(const char* fileName, const char* rest) {
+  WriteText("  ");
+  FailureCheck();
+  WriteText(fileName);
+  FailureCheck();
+  WriteLine(rest);
+  FailureCheck();
+}
+
 // Writes the patched sites in one request and puts them on the disk. When
 // that fails part way, the original bytes go back over whatever was
 // written before the failure is reported, so that the file ends up fully
-// patched or as it was; the console then says so.
-static void WriteSpan(ByteFile& file, const char* fileName, const Span& span) {
-  const int32_t position = Anchor() + span.First;
-  const uint16_t count = static_cast<uint16_t>(span.Last - span.First + 1);
+// patched or as it was; the console then says so. After a failed flush
+// what reached the disk is unknown: every byte written goes back, and is
+// flushed again.
+static void WriteSpan(const TargetProfile& profile, ByteFile& file, const char* fileName) {
+  const uint16_t first = FirstDistance(profile);
+  const uint16_t count = static_cast<uint16_t>(LastDistance(profile) - first + 1);
+  SetSites(profile, true);
   HoldInterrupts();
   uint16_t written = 0;
-  const uint8_t failure = WriteDurably(file, position, span.Patched + span.First, count, written);
+  const uint8_t failure = WriteDurably(file, first, count, written);
   if (failure != 0) {
-    // After a failed flush what reached the disk is unknown: every byte
-    // written goes back, and is flushed again.
+    SetSites(profile, false);
     uint16_t restored = 0;
-    const bool unchanged =
-        written == 0 ||
-        (WriteDurably(file, position, span.Original + span.First, written, restored) == 0 &&
-         restored == written);
-    if (unchanged) {
-      WriteText("  ");
-      FailureCheck();
-      WriteText(fileName);
-      FailureCheck();
-      WriteLine(" Is Unchanged");
-      FailureCheck();
+    if (written == 0 || (WriteDurably(file, first, written, restored) == 0 && restored == written)) {
+      NameLine(fileName, " Is Unchanged");
     }
     SetFailure(failure);
     FailureCheck();
@@ -136,12 +139,7 @@ static void ReportUnrecognised(const char* fileName) {
   PatchFailed = true;
   WriteLine("");
   FailureCheck();
-  WriteText("  ");
-  FailureCheck();
-  WriteText(fileName);
-  FailureCheck();
-  WriteLine(" Could Not Be Patched");
-  FailureCheck();
+  NameLine(fileName, " Could Not Be Patched");
 }
 
 // The target is opened and locked before the scan and stays so until the
@@ -158,17 +156,14 @@ void PatchTargetWith(const TargetProfile& profile, const char* fileName) {
   FailureCheck();
   LockFile(patchFile);
   FailureCheck();
-  Span span;
-  MeasureSpan(profile, span);
-  if (!LocateRoutines(fileName) || !SpanFitsFile(span) ||
-      !StillTheScannedFile(patchFile, fileName, span)) {
+  if (!LocateRoutines(fileName) || !SpanFitsFile(profile) ||
+      !StillTheScannedFile(profile, patchFile, fileName)) {
     CloseFile(patchFile);
     FailureCheck();
     ReportUnrecognised(fileName);
     return;
   }
-  ComposePatch(profile, span);
-  WriteSpan(patchFile, fileName, span);
+  WriteSpan(profile, patchFile, fileName);
   WriteLine(RestoreMode ? "  Dead Zone And Response Have Been Returned To Normal"
                         : "  Dead Zone And Response Have Been Patched");
   FailureCheck();

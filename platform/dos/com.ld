@@ -3,7 +3,7 @@ ENTRY(_start)
 SECTIONS
 {
   . = 0x100;
-  .text : { *(.startup) *(.text .text.*) }
+  .text : { KEEP(*(.startup)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .init_array : {
     __init_array_start = .;

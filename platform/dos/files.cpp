@@ -46,61 +46,54 @@ void OpenExisting(ByteFile& file, const char* name) {
   file.IsOpen = true;
 }
 
-// Function 42h with AL = method: moves by distance and puts the new
-// position there; false after a failure.
-static bool Seek(const ByteFile& file, uint8_t method, uint32_t& distance) {
+// Function 42h with AL = method; the new position. After a failure the
+// value means nothing and the failure is pending.
+__attribute__((noinline)) static uint32_t Seek(const ByteFile& file, uint8_t method, uint32_t distance) {
   uint16_t ax = static_cast<uint16_t>(0x4200 | method), dx = static_cast<uint16_t>(distance);
-  if (!Succeeded(CallDos(ax, file.Handle, static_cast<uint16_t>(distance >> 16), dx), ax)) return false;
-  distance = static_cast<uint32_t>(dx) << 16 | ax;
-  return true;
+  Succeeded(CallDos(ax, file.Handle, static_cast<uint16_t>(distance >> 16), dx), ax);
+  return static_cast<uint32_t>(dx) << 16 | ax;
 }
 
 void SeekTo(ByteFile& file, int32_t position) {
-  uint32_t distance = static_cast<uint32_t>(position);
-  if (CheckOpen(file)) Seek(file, 0, distance);
+  if (CheckOpen(file)) Seek(file, 0, static_cast<uint32_t>(position));
 }
 
-// Function 3Fh (read) or 40h (write) of count bytes; the count moved.
-static uint16_t Transfer(const ByteFile& file, uint16_t function, const void* buffer, uint16_t count) {
+// Function 3Fh (read) or 40h (write) of count bytes; the count moved, 0
+// after a failure. Fewer bytes than asked fail with short, unless it is 0.
+static uint16_t Transfer(ByteFile& file, uint16_t function, const void* buffer, uint16_t count,
+                         uint8_t shortCode) {
+  if (!CheckOpen(file)) return 0;
   uint16_t ax = function, dx = Near(buffer);
-  return Succeeded(CallDos(ax, file.Handle, count, dx), ax) ? ax : 0xFFFF;
+  if (!Succeeded(CallDos(ax, file.Handle, count, dx), ax)) return 0;
+  if (ax < count && shortCode != 0) SetFailure(shortCode);
+  return ax;
 }
 
 uint8_t ReadFileByte(ByteFile& file) {
-  if (!CheckOpen(file)) return 0;
   uint8_t b = 0;
-  if (Transfer(file, 0x3F00, &b, 1) == 0) SetFailure(100);
+  Transfer(file, 0x3F00, &b, 1, 100);
   return b;
 }
 
-void WriteFileByte(ByteFile& file, uint8_t value) {
-  if (CheckOpen(file) && Transfer(file, 0x4000, &value, 1) == 0) SetFailure(101);
-}
+void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, 0x4000, &value, 1, 101); }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  if (!CheckOpen(file) || count == 0) return 0;
-  const uint16_t got = Transfer(file, 0x3F00, buffer, count);
-  return got == 0xFFFF ? 0 : got;
+  return Transfer(file, 0x3F00, buffer, count, 0);
 }
 
 // Function 40h with CX = 0 would cut the file at the position: a count of
 // 0 makes no call.
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
-  if (!CheckOpen(file) || count == 0) return 0;
-  const uint16_t put = Transfer(file, 0x4000, buffer, count);
-  if (put == 0xFFFF) return 0;
-  if (put < count) SetFailure(101);
-  return put;
+  return count == 0 ? 0 : Transfer(file, 0x4000, buffer, count, 101);
 }
 
 // Function 68h (commit file) came with DOS 3.30; earlier versions have no
 // way to ask for it and are not asked.
 void FlushFile(ByteFile& file) {
   if (!CheckOpen(file)) return;
-  // AL the major version, AH the minor one.
+  // AL the major version, AH the minor one: swapped, they compare as one.
   const uint16_t version = DosVersion();
-  const uint8_t major = static_cast<uint8_t>(version), minor = static_cast<uint8_t>(version >> 8);
-  if (major < 3 || (major == 3 && minor < 30)) return;
+  if (static_cast<uint16_t>(version << 8 | version >> 8) < 0x031E) return;
   uint16_t ax = 0x6800, dx = 0;
   Succeeded(CallDos(ax, file.Handle, 0, dx), ax);
 }
@@ -112,8 +105,8 @@ void LockFile(ByteFile& file) { CheckOpen(file); }
 // A file of 2 GiB or more reads as a negative size.
 int32_t FileLength(ByteFile& file) {
   if (!CheckOpen(file)) return 0;
-  uint32_t here = 0, size = 0;
-  if (!Seek(file, 1, here) || !Seek(file, 2, size)) return 0;
+  const uint32_t here = Seek(file, 1, 0);
+  const uint32_t size = Seek(file, 2, 0);
   Seek(file, 0, here);
   return static_cast<int32_t>(size);
 }

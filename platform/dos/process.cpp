@@ -4,11 +4,11 @@
 #include "platform/report.h"
 
 extern "C" {
-volatile uint8_t BreakRequested;
+__attribute__((used)) volatile uint8_t BreakRequested;
 // Written by the critical-error handler: the device error number, and
 // whether one came since the last file call.
-volatile uint16_t CriticalErrorNumber;
-volatile uint8_t CriticalErrorSeen;
+__attribute__((used)) volatile uint16_t CriticalErrorNumber;
+__attribute__((used)) volatile uint8_t CriticalErrorSeen;
 extern uint8_t __heap_start[];
 }
 
@@ -142,11 +142,11 @@ __attribute__((noinline)) void FailureCheck() {
   if (PendingFailure != 0) FailRun(PendingFailure, SiteAt(__builtin_return_address(0)));
 }
 
-extern "C" void DivideFault(uint32_t offset) {
+extern "C" __attribute__((used)) void DivideFault(uint32_t offset) {
   FailRun(200, {0, static_cast<uint16_t>(offset)});
 }
 
-extern "C" void SystemCtrlC() {
+extern "C" __attribute__((used)) void SystemCtrlC() {
   if (HoldDepth > 0) {
     CtrlCHeld = true;
     return;
@@ -199,7 +199,7 @@ bool FirstArgument(char argument[256]) {
   return true;
 }
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   for (int i = 0; i < VectorCount - 1; i++) TakeVector(Vectors[i]);
   StartConsole();
   // The Ctrl-Break watcher comes last, with the console.

@@ -5,7 +5,7 @@
 
 extern "C" {
 volatile uint16_t ReadsLeft;
-FarPointer PreviousKeyboard;
+__attribute__((used)) FarPointer PreviousKeyboard;
 }
 
 extern "C" __attribute__((naked)) void OnKeyboard() {
@@ -31,7 +31,7 @@ extern "C" __attribute__((naked)) void OnKeyboard() {
       "ljmpw *%cs:PreviousKeyboard");
 }
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   char tail[130];
   CommandTail(tail);
   const char* p = tail;

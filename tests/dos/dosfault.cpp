@@ -10,7 +10,7 @@ extern "C" {
 volatile uint16_t CallsLeft;
 volatile uint8_t FaultFunction;
 volatile uint8_t FaultKind;
-FarPointer PreviousDos;
+__attribute__((used)) FarPointer PreviousDos;
 }
 
 extern "C" __attribute__((naked)) void OnDos() {
@@ -50,7 +50,7 @@ extern "C" __attribute__((naked)) void OnDos() {
       "ljmpw *%cs:PreviousDos");
 }
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   char tail[130];
   CommandTail(tail);
   const char* p = tail;

@@ -2,7 +2,7 @@
 // code) in the BIOS keyboard queue; 0000 is the empty key word.
 #include "tests/dos/helper.h"
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   char tail[130];
   CommandTail(tail);
   const char* p = tail;

@@ -2,7 +2,7 @@
 // (INT 21h function 4Dh) to FILE as three digits and a line end.
 #include "tests/dos/helper.h"
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   uint16_t ax = 0x4D00, dx = 0;
   CallDos(ax, 0, 0, dx);
   const uint8_t code = static_cast<uint8_t>(ax & 0xFF);

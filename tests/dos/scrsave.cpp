@@ -2,7 +2,7 @@
 // each cell), then the cursor's row and column, to FILE.
 #include "tests/dos/helper.h"
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   char name[130];
   FileArgument(name);
   static uint8_t screen[80 * 25 * 2 + 2];

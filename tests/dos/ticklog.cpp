@@ -2,7 +2,7 @@
 // to FILE as four bytes, low byte first.
 #include "tests/dos/helper.h"
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   char name[130];
   FileArgument(name);
   uint8_t ticks[4];

@@ -2,7 +2,7 @@
 // (offset and segment of each, 16 bytes) to FILE.
 #include "tests/dos/helper.h"
 
-extern "C" void DosMain() {
+extern "C" __attribute__((used)) void DosMain() {
   char name[130];
   FileArgument(name);
   const uint8_t numbers[4] = {0x00, 0x1B, 0x23, 0x24};
