@@ -55,14 +55,7 @@ static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFil
     return false;
   }
   // The name may have been given to another file since the scan began.
-  ByteFile named;
-  named.IsOpen = false;
-  OpenExisting(named, fileName);
-  FailureCheck();
-  const bool sameName = SameIdentity(named.Identity, patchFile.Identity);
-  CloseFile(named);
-  FailureCheck();
-  if (!sameName) return false;
+  if (!NameLeadsTo(fileName, patchFile)) return false;
   const int32_t size = FileLength(patchFile);
   FailureCheck();
   return size == ScannedSize;

@@ -62,6 +62,9 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count);
 // the system took; fewer than count fails with 101 (a full disk). A count
 // of 0 writes nothing.
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count);
+// True when the name leads to the file open as file now, false when it
+// leads elsewhere or nowhere; never fails.
+bool NameLeadsTo(const char* name, const ByteFile& file);
 // Puts every byte written so far on the disk before it returns.
 void FlushFile(ByteFile& file);
 // Takes an exclusive lock on the file that lasts until it is closed, so

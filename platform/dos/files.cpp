@@ -87,6 +87,10 @@ uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   return count == 0 ? 0 : Transfer(file, 0x4000, buffer, count, 101);
 }
 
+// DOS cannot tell where a name leads but by opening it, and no other
+// program changes the disk during a run.
+bool NameLeadsTo(const char*, const ByteFile&) { return true; }
+
 // Function 68h (commit file) came with DOS 3.30; earlier versions have no
 // way to ask for it and are not asked.
 void FlushFile(ByteFile& file) {

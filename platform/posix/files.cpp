@@ -77,6 +77,21 @@ bool FileExists(const char* name) {
   return Resolve(name, path, sizeof path) && stat(path, &info) == 0;
 }
 
+// The device and inode tell files apart, whatever name they are under.
+static FileIdentity IdentityOf(const struct stat& info) {
+  const uint64_t device = static_cast<uint64_t>(info.st_dev);
+  const uint64_t inode = static_cast<uint64_t>(info.st_ino);
+  return {{static_cast<uint32_t>(device), static_cast<uint32_t>(device >> 32),
+           static_cast<uint32_t>(inode), static_cast<uint32_t>(inode >> 32)}};
+}
+
+bool NameLeadsTo(const char* name, const ByteFile& file) {
+  char path[FileNameLimit + 256];
+  struct stat info;
+  return file.IsOpen && Resolve(name, path, sizeof path) && stat(path, &info) == 0 &&
+         SameIdentity(IdentityOf(info), file.Identity);
+}
+
 // Fails the operation on a file that is not open; true when it is open.
 static bool CheckOpen(const ByteFile& file) {
   if (file.IsOpen) return true;
@@ -115,17 +130,13 @@ void OpenExisting(ByteFile& file, const char* name) {
     SetFailure(4);
     return;
   }
-  // The device and inode tell files apart, whatever name they are under.
   struct stat opened;
   if (fstat(fd, &opened) != 0) {
     SetFailure(FailureCodeFor(errno));
     close(fd);
     return;
   }
-  const uint64_t device = static_cast<uint64_t>(opened.st_dev);
-  const uint64_t inode = static_cast<uint64_t>(opened.st_ino);
-  file.Identity = {{static_cast<uint32_t>(device), static_cast<uint32_t>(device >> 32),
-                    static_cast<uint32_t>(inode), static_cast<uint32_t>(inode >> 32)}};
+  file.Identity = IdentityOf(opened);
   file.Handle = static_cast<uint16_t>(fd);
   file.IsOpen = true;
 }
