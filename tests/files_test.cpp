@@ -116,3 +116,46 @@ TEST(FileServicesDeathTest, FailuresEndTheRunWithTheirCode) {
   // The file is only read by the failed attempts.
   EXPECT_EQ(ReadFile(readOnly), std::vector<uint8_t>{1});
 }
+
+// The lock belongs to the open file: a second handle on the same file
+// cannot take it. The name check follows the name, not the handle.
+TEST(FileServicesDeathTest, LockAndNameCheckFollowTheOpenFile) {
+  ScratchDir dir;
+  const std::string path = dir.File("T");
+  ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
+  ByteFile first = Open(path);
+  LockFile(first);
+  FailureCheck();
+  EXPECT_EXIT(
+      {
+        ByteFile second = Open(path);
+        LockFile(second);
+        FailureCheck();
+      },
+      testing::ExitedWithCode(33), "");
+  EXPECT_TRUE(NameLeadsTo(path.c_str(), first));
+  ASSERT_TRUE(WriteFile(dir.File("NEW"), {1, 2, 3}));
+  ASSERT_EQ(rename(dir.File("NEW").c_str(), path.c_str()), 0);
+  EXPECT_FALSE(NameLeadsTo(path.c_str(), first));
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_FALSE(NameLeadsTo(path.c_str(), first));
+  CloseFile(first);
+  FailureCheck();
+}
+
+TEST(FileServices, WriteBlockWritesAtThePositionAndCountsWhatWasTaken) {
+  ScratchDir dir;
+  const std::string path = dir.File("T");
+  ASSERT_TRUE(WriteFile(path, {1, 2, 3, 4, 5}));
+  ByteFile file = Open(path);
+  SeekTo(file, 1);
+  FailureCheck();
+  const uint8_t bytes[3] = {7, 8, 9};
+  EXPECT_EQ(WriteBlock(file, bytes, 3), 3);
+  EXPECT_EQ(WriteBlock(file, bytes, 0), 0);
+  FlushFile(file);
+  FailureCheck();
+  CloseFile(file);
+  FailureCheck();
+  EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{1, 7, 8, 9, 5}));
+}

@@ -267,7 +267,7 @@ TEST(Faults, SpanWrittenInPartOnAFullDiskIsPutBack) {
 
 // The file replaced, shortened or lengthened while it is scanned, or
 // between the scan and the write: nothing is written and the file is
-// reported as not patched. strace holds the program for a second at the
+// reported as not patched. strace holds the program for two seconds at the
 // chosen call, and the test changes the file meanwhile.
 TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
   enum Change { Replace, Shorten, Lengthen };
@@ -290,7 +290,7 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
     const int when = Nth(calls, call, c.AfterTheScan ? 1 : 3);
     ASSERT_GT(when, 0);
     TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + call, "-e",
-                                        Inject(call, "delay_enter=1000000", when)}));
+                                        Inject(call, "delay_enter=2000000", when)}));
     ASSERT_TRUE(run.WaitFor([&] {
       return c.AfterTheScan ? run.Row(9) == Locating(39) && run.CursorRow() == 10
                             : run.Row(9).rfind("  Locating Stick Routines.", 0) == 0;
@@ -327,7 +327,7 @@ TEST(Faults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   const Target t = MakeGame(dir.Path());
   const std::vector<Call> calls = TargetCalls(dir, t);
   TerminalRun first(
-      Traced(dir.Path(), {"-e", "trace=read", "-e", Inject("read", "delay_enter=1500000", Nth(calls, "read", 3))}));
+      Traced(dir.Path(), {"-e", "trace=read", "-e", Inject("read", "delay_enter=3000000", Nth(calls, "read", 3))}));
   ASSERT_TRUE(first.WaitFor([&] { return first.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
   {
     TerminalRun second(Answered(dir.Path(), {"9"}));
