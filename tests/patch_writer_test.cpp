@@ -7,10 +7,15 @@
 
 #include "patcher/locator.h"
 #include "patcher/patch_writer.h"
+#include "tests/expected_sites.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
 namespace {
+
+using expected::KeldraSites;
+using expected::SiteTable;
+using expected::VansorSites;
 
 const uint32_t AnchorAt = 3000;
 
@@ -19,12 +24,6 @@ void SetDeadZone(int16_t value) {
   PatchValue = static_cast<uint8_t>(127 + value);
   RestoreMode = value == 0;
   PatchFailed = false;
-}
-
-std::array<uint8_t, 9> SiteBytes(const TargetProfile& profile, const std::vector<uint8_t>& file) {
-  std::array<uint8_t, 9> bytes{};
-  for (int row = 0; row < 9; row++) bytes[row] = file.at(AnchorAt + profile.PatchTable[row].Distance);
-  return bytes;
 }
 
 // Patches a fresh game-like file whose guarded site holds guarded, after
@@ -36,12 +35,13 @@ struct PatchResult {
   std::string Path;
 };
 
-PatchResult PatchRuns(const TargetProfile& profile, uint8_t guarded, std::vector<int16_t> deadZones) {
+PatchResult PatchRuns(const TargetProfile& profile, const SiteTable& sites, uint8_t guarded,
+                      std::vector<int16_t> deadZones) {
   ScratchDir dir;
-  const std::string path = dir.File(profile.TargetFile);
+  const std::string path = dir.File(sites.TargetFile);
   PatchResult run;
   run.Path = path;
-  run.Before = MakeTarget(GameTarget(profile, AnchorAt, 8000, guarded));
+  run.Before = MakeTarget(expected::GameLayout(sites, AnchorAt, 8000, guarded));
   EXPECT_TRUE(WriteFile(path, run.Before));
   for (int16_t value : deadZones) {
     CapturedConsole console;
@@ -54,10 +54,10 @@ PatchResult PatchRuns(const TargetProfile& profile, uint8_t guarded, std::vector
 }
 
 // Every byte other than the nine sites is left as it was.
-void ExpectOnlySitesChanged(const TargetProfile& profile, const PatchResult& run) {
+void ExpectOnlySitesChanged(const SiteTable& sites, const PatchResult& run) {
   ASSERT_EQ(run.After.size(), run.Before.size());
   std::vector<uint8_t> masked = run.After;
-  for (const PatchSite& site : profile.PatchTable) masked[AnchorAt + site.Distance] = run.Before[AnchorAt + site.Distance];
+  for (uint32_t distance : sites.Distance) masked[AnchorAt + distance] = run.Before[AnchorAt + distance];
   EXPECT_EQ(masked, run.Before);
 }
 
@@ -67,26 +67,27 @@ TEST(PatchWriter, WritesEachProfilesTableInPatchAndRestoreMode) {
   struct Case {
     const char* Name;
     const TargetProfile& Profile;
+    const SiteTable& Sites;
     uint8_t Guarded;
     std::vector<int16_t> Runs;
-    std::array<uint8_t, 9> Sites;
+    std::array<uint8_t, 9> Written;
   };
   const Case cases[] = {
-      {"KELDRA 5", KeldraProfile, 0xC8, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}},
-      {"KELDRA 1", KeldraProfile, 0x7F, {1}, {128, 128, 0x2C, 1, 0x79, 128, 128, 128, 128}},
-      {"KELDRA 32", KeldraProfile, 160, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
-      {"KELDRA guard 161", KeldraProfile, 161, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 255, 159}},
-      {"KELDRA restore", KeldraProfile, 0x90, {0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
-      {"KELDRA 5 then 20", KeldraProfile, 0x7F, {5, 20}, {147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}},
-      {"KELDRA 9 then restore", KeldraProfile, 0xC8, {9, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127}},
-      {"VANSOR 5", VansorProfile, 0, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132}},
-      {"VANSOR 32", VansorProfile, 0, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
-      {"VANSOR 7 then restore", VansorProfile, 0, {7, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
+      {"KELDRA 5", KeldraProfile, KeldraSites, 0xC8, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}},
+      {"KELDRA 1", KeldraProfile, KeldraSites, 0x7F, {1}, {128, 128, 0x2C, 1, 0x79, 128, 128, 128, 128}},
+      {"KELDRA 32", KeldraProfile, KeldraSites, 160, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
+      {"KELDRA guard 161", KeldraProfile, KeldraSites, 161, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 255, 159}},
+      {"KELDRA restore", KeldraProfile, KeldraSites, 0x90, {0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
+      {"KELDRA 5 then 20", KeldraProfile, KeldraSites, 0x7F, {5, 20}, {147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}},
+      {"KELDRA 9 then restore", KeldraProfile, KeldraSites, 0xC8, {9, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127}},
+      {"VANSOR 5", VansorProfile, VansorSites, 0, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132}},
+      {"VANSOR 32", VansorProfile, VansorSites, 0, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
+      {"VANSOR 7 then restore", VansorProfile, VansorSites, 0, {7, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
   };
   for (const Case& c : cases) {
-    const PatchResult run = PatchRuns(c.Profile, c.Guarded, c.Runs);
-    EXPECT_EQ(SiteBytes(c.Profile, run.After), c.Sites) << c.Name;
-    ExpectOnlySitesChanged(c.Profile, run);
+    const PatchResult run = PatchRuns(c.Profile, c.Sites, c.Guarded, c.Runs);
+    EXPECT_EQ(expected::SitesOf(c.Sites, run.After, AnchorAt), c.Written) << c.Name;
+    ExpectOnlySitesChanged(c.Sites, run);
     EXPECT_FALSE(PatchFailed) << c.Name;
     const std::string result = c.Runs.back() == 0
                                    ? "  Dead Zone And Response Have Been Returned To Normal\r\n"
@@ -98,11 +99,15 @@ TEST(PatchWriter, WritesEachProfilesTableInPatchAndRestoreMode) {
 }
 
 TEST(PatchWriter, SecondRunWithTheSameValueChangesNothing) {
-  for (const TargetProfile* profile : {&KeldraProfile, &VansorProfile}) {
+  struct Program {
+    const TargetProfile& Profile;
+    const SiteTable& Sites;
+  };
+  for (const Program& p : {Program{KeldraProfile, KeldraSites}, Program{VansorProfile, VansorSites}}) {
     for (uint8_t guarded : {uint8_t{0x10}, uint8_t{0xF0}}) {
-      const PatchResult once = PatchRuns(*profile, guarded, {12});
-      const PatchResult twice = PatchRuns(*profile, guarded, {12, 12});
-      EXPECT_EQ(once.After, twice.After) << profile->ProgramName;
+      const PatchResult once = PatchRuns(p.Profile, p.Sites, guarded, {12});
+      const PatchResult twice = PatchRuns(p.Profile, p.Sites, guarded, {12, 12});
+      EXPECT_EQ(once.After, twice.After) << p.Sites.TargetFile;
     }
   }
 }
@@ -115,9 +120,9 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
     const TargetProfile& Profile;
     TargetLayout Layout;
   };
-  TargetLayout three = GameTarget(KeldraProfile, AnchorAt, 8000);
+  TargetLayout three = expected::GameLayout(KeldraSites, AnchorAt, 8000);
   three.Signatures.pop_back();
-  TargetLayout five = GameTarget(VansorProfile, AnchorAt, 8000);
+  TargetLayout five = expected::GameLayout(VansorSites, AnchorAt, 8000);
   five.Signatures.push_back(7000);
   // Four signatures close together so that the file ends before the last
   // sites; KELDRA's guarded site is beyond the end as well.

@@ -8,6 +8,7 @@
 
 #include "tests/dos/dosbox_run.h"
 #include "tests/expected_screens.h"
+#include "tests/expected_sites.h"
 #include "tools/fixture.h"
 
 using namespace expected;
@@ -28,9 +29,13 @@ Rows Trimmed(Rows rows) {
   return rows;
 }
 
+const SiteTable& SitesFor(const TargetProfile& profile) {
+  return &profile == &KeldraProfile ? KeldraSites : VansorSites;
+}
+
 void PutGame(const DosBoxRun& dos, int index, const TargetProfile& profile, mode_t mode = 0666) {
-  const std::string path = dos.File(index, profile.TargetFile);
-  ASSERT_TRUE(WriteFile(path, MakeTarget(GameTarget(profile, AnchorAt, 9000))));
+  const std::string path = dos.File(index, SitesFor(profile).TargetFile);
+  ASSERT_TRUE(WriteFile(path, MakeTarget(GameLayout(SitesFor(profile), AnchorAt, 9000))));
   chmod(path.c_str(), mode);
 }
 
@@ -53,11 +58,8 @@ void ExpectReport(const DosCase& c, const std::string& code) {
       << c.Folder << ": " << c.Report;
 }
 
-std::array<uint8_t, 9> Sites(const DosBoxRun& dos, int index, const TargetProfile& p) {
-  const std::vector<uint8_t> bytes = ReadFile(dos.File(index, p.TargetFile));
-  std::array<uint8_t, 9> sites{};
-  for (int row = 0; row < 9; row++) sites[row] = bytes.at(AnchorAt + p.PatchTable[row].Distance);
-  return sites;
+SiteBytes Sites(const DosBoxRun& dos, int index, const TargetProfile& p) {
+  return SitesOf(SitesFor(p), ReadFile(dos.File(index, SitesFor(p).TargetFile)), AnchorAt);
 }
 
 std::string Keys(std::initializer_list<const char*> words) {
@@ -115,7 +117,7 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   PutGame(dos, keldraBack, KeldraProfile);
   PutGame(dos, vansor, VansorProfile);
   PutGame(dos, vansorBack, VansorProfile);
-  TargetLayout threeLayout = GameTarget(KeldraProfile, AnchorAt, 9000);
+  TargetLayout threeLayout = GameLayout(KeldraSites, AnchorAt, 9000);
   threeLayout.Signatures.pop_back();
   PutFile(dos, three, "RB.EXE", threeLayout);
   const TargetLayout shortLayout = FourSignaturesAt(300, 300 + 416);

@@ -22,6 +22,7 @@
 
 #include "tests/e2e/terminal_run.h"
 #include "tests/expected_screens.h"
+#include "tests/expected_sites.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
@@ -32,12 +33,6 @@ using namespace expected;
 const uint32_t AnchorAt = 5000;
 const uint32_t GameSize = 20000;
 
-// RB.EXE's nine sites, as distances from the first signature, and the
-// bytes that KELDRA 5 writes there into a fresh game file (whose guarded
-// site, the eighth, holds 0xC8).
-const uint32_t Distances[9] = {144, 149, 151, 152, 153, 309, 325, 376, 392};
-const uint8_t PatchedBytes[9] = {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132};
-
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 struct Target {
@@ -46,16 +41,17 @@ struct Target {
   std::vector<uint8_t> Patched;  // Before with the nine sites of KELDRA 5
 };
 
-// A game file with its four signatures spacing bytes apart.
+// Sets the nine sites of a file whose first signature is at anchor.
+void SetSites(std::vector<uint8_t>& file, uint32_t anchor, const SiteBytes& bytes) {
+  for (size_t row = 0; row < 9; row++) file[anchor + KeldraSites.Distance[row]] = bytes[row];
+}
+
+// A game file with its four signatures spacing bytes apart, and what
+// KELDRA 5 makes of it.
 Target MakeGame(const std::string& folder, uint32_t anchor = AnchorAt, uint32_t spacing = 1000) {
-  TargetLayout layout;
-  layout.Size = GameSize;
-  layout.Signatures = {anchor, anchor + spacing, anchor + 2 * spacing, anchor + 3 * spacing};
-  const uint8_t unpatched[9] = {127, 127, 0x3C, 8, 0x73, 127, 127, 0xC8, 127};
-  for (int i = 0; i < 9; i++) layout.Bytes.push_back({anchor + Distances[i], unpatched[i]});
-  Target t{folder + "/RB.EXE", MakeTarget(layout), {}};
+  Target t{folder + "/RB.EXE", MakeTarget(GameLayout(KeldraSites, anchor, GameSize, 0xC8, spacing)), {}};
   t.Patched = t.Before;
-  for (int i = 0; i < 9; i++) t.Patched[anchor + Distances[i]] = PatchedBytes[i];
+  SetSites(t.Patched, anchor, Written(KeldraSites, 5, 0xC8));
   EXPECT_TRUE(WriteFile(t.Path, t.Before));
   return t;
 }
@@ -235,9 +231,7 @@ TEST(Faults, SpanWrittenInPartOnAFullDiskIsPutBack) {
     if (at / 4096 != 1) t.Before[at] = 0;
   }
   t.Patched = t.Before;
-  for (int i = 0; i < 9; i++) {
-    t.Patched[anchor + Distances[i]] = i == 7 ? 132 : PatchedBytes[i];  // the hole holds 0
-  }
+  SetSites(t.Patched, anchor, Written(KeldraSites, 5, 0));  // the hole holds 0
   {
     const int fd = open(t.Path.c_str(), O_RDWR | O_TRUNC);
     ASSERT_GE(fd, 0);

@@ -12,6 +12,7 @@
 #include "patcher/profile.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/expected_screens.h"
+#include "tests/expected_sites.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
@@ -23,18 +24,19 @@ const uint32_t AnchorAt = 5000;
 
 struct Program {
   const TargetProfile& Profile;
+  const SiteTable& Sites;
   const char* Path;
 };
 
-const Program Keldra = {KeldraProfile, KELDRA_PROGRAM};
-const Program Vansor = {VansorProfile, VANSOR_PROGRAM};
+const Program Keldra = {KeldraProfile, KeldraSites, KELDRA_PROGRAM};
+const Program Vansor = {VansorProfile, VansorSites, VANSOR_PROGRAM};
 
 class Screens : public testing::Test {
  protected:
-  std::string Target(const Program& program) const { return dir_.File(program.Profile.TargetFile); }
+  std::string Target(const Program& program) const { return dir_.File(program.Sites.TargetFile); }
 
   void MakeGame(const Program& program, uint32_t size = 20000) {
-    original_ = MakeTarget(GameTarget(program.Profile, AnchorAt, size));
+    original_ = MakeTarget(GameLayout(program.Sites, AnchorAt, size));
     ASSERT_TRUE(WriteFile(Target(program), original_));
   }
 
@@ -122,22 +124,29 @@ TEST_F(Screens, PatchAndRestoreWithBothPrograms) {
       EXPECT_EQ(run.Stdout(), "");
       const std::vector<uint8_t> after = ReadFile(Target(*program));
       ASSERT_EQ(after.size(), original_.size());
-      const uint8_t expected = restore ? 127 : 132;
-      EXPECT_EQ(after[AnchorAt + p.PatchTable[0].Distance], expected);
-      EXPECT_EQ(after[AnchorAt + p.PatchTable[3].Distance], restore ? 8 : 5);
-      EXPECT_EQ(after[AnchorAt + p.PatchTable[8].Distance], expected);
+      EXPECT_EQ(SitesOf(program->Sites, after, AnchorAt), Written(program->Sites, restore ? 0 : 5, 0xC8));
     }
   }
 }
 
-TEST_F(Screens, CapitalYAndTypeAheadAnswerThePrompt) {
-  MakeGame(Keldra);
-  RunSetup setup = Setup(Keldra, {"", " 7", "9"});
-  setup.TypeAhead = "Y";
-  TerminalRun run(setup);
-  ASSERT_TRUE(ExitedWith(run.Finish(), 0));
-  EXPECT_EQ(run.Row(12), "Patch Complete");
-  EXPECT_EQ(ReadFile(Target(Keldra))[AnchorAt + KeldraProfile.PatchTable[3].Distance], 7);
+// The first run of characters above the blank in the arguments joined by
+// blanks is the value; a capital Y typed ahead answers the prompt.
+TEST_F(Screens, FirstArgumentIsTheFirstRunOfNonBlanks) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int Value;
+  } cases[] = {{{"", " 20", "9"}, 20}, {{"5 "}, 5},       {{"5 6"}, 5},
+               {{"\t31"}, 31},        {{" ", "\t", "1"}, 1}, {{"32\t7"}, 32}};
+  for (const Case& c : cases) {
+    MakeGame(Keldra);
+    RunSetup setup = Setup(Keldra, c.Arguments);
+    setup.TypeAhead = "Y";
+    TerminalRun run(setup);
+    ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << c.Value;
+    EXPECT_EQ(run.Row(12), "Patch Complete") << c.Value;
+    EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt), Written(KeldraSites, c.Value, 0xC8))
+        << c.Value;
+  }
 }
 
 TEST_F(Screens, MissingTarget) {
@@ -156,7 +165,7 @@ TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
     TargetLayout Layout;
     size_t Dots;  // outer reads / (size / 40 + 1)
   };
-  TargetLayout five = GameTarget(KeldraProfile, AnchorAt, 20000);
+  TargetLayout five = GameLayout(KeldraSites, AnchorAt, 20000);
   five.Signatures.push_back(15000);
   const TargetLayout shortKeldra = FourSignaturesAt(300, 300 + 376);
   const TargetLayout shortVansor = FourSignaturesAt(300, 300 + 400);

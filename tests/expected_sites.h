@@ -1,0 +1,89 @@
+// Where each program writes and what, written out by hand from the games'
+// patch tables, so that a wrong distance or byte in a profile shows here
+// rather than being copied into the expectation. Tests lay their files out
+// and check them against these tables, never against the profiles.
+#ifndef TESTS_EXPECTED_SITES_H
+#define TESTS_EXPECTED_SITES_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tools/fixture.h"
+
+namespace expected {
+
+using SiteBytes = std::array<uint8_t, 9>;
+
+struct SiteTable {
+  const char* TargetFile;
+  std::array<uint32_t, 9> Distance;  // from the first signature, in write order
+  int GuardedRow;                    // the row whose held byte decides, or -1
+  SiteBytes Restore;                 // the game's own bytes, written back by 0
+  // The bytes written for these dead-zone values; the guarded site as it
+  // is written over a byte of 160 or less (over 161 and more it gets 255).
+  SiteBytes Value1, Value5, Value20, Value31, Value32;
+};
+
+const SiteTable KeldraSites = {
+    "RB.EXE",
+    {144, 149, 151, 152, 153, 309, 325, 376, 392},
+    7,
+    {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127},
+    {128, 128, 0x2C, 1, 0x79, 128, 128, 128, 128},
+    {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132},
+    {147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147},
+    {158, 158, 0x2C, 31, 0x79, 158, 158, 158, 158},
+    {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159},
+};
+
+const SiteTable VansorSites = {
+    "AP.EXE",
+    {134, 139, 141, 142, 143, 316, 332, 400, 416},
+    -1,
+    {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127},
+    {128, 128, 0x2C, 1, 0x79, 128, 128, 128, 128},
+    {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132},
+    {147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147},
+    {158, 158, 0x2C, 31, 0x79, 158, 158, 158, 158},
+    {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159},
+};
+
+// The bytes a run with value (0 restores) writes over a site whose
+// guarded byte holds guardedHeld.
+inline SiteBytes Written(const SiteTable& t, int value, uint8_t guardedHeld) {
+  SiteBytes bytes = value == 0    ? t.Restore
+                    : value == 1  ? t.Value1
+                    : value == 5  ? t.Value5
+                    : value == 20 ? t.Value20
+                    : value == 31 ? t.Value31
+                                  : t.Value32;
+  if (t.GuardedRow >= 0 && guardedHeld > 160) bytes[static_cast<size_t>(t.GuardedRow)] = 255;
+  return bytes;
+}
+
+// A game file: four signatures spacing bytes apart from anchor on, the
+// game's own bytes at the sites, guardedHeld at the guarded one.
+inline TargetLayout GameLayout(const SiteTable& t, uint32_t anchor, uint32_t size,
+                               uint8_t guardedHeld = 0xC8, uint32_t spacing = 1000) {
+  TargetLayout layout;
+  layout.Size = size;
+  layout.Signatures = {anchor, anchor + spacing, anchor + 2 * spacing, anchor + 3 * spacing};
+  for (size_t row = 0; row < 9; row++) {
+    const uint8_t held = static_cast<int>(row) == t.GuardedRow ? guardedHeld : t.Restore[row];
+    layout.Bytes.push_back({anchor + t.Distance[row], held});
+  }
+  return layout;
+}
+
+// The nine site bytes of a file whose first signature is at anchor.
+template <typename Bytes>
+SiteBytes SitesOf(const SiteTable& t, const Bytes& file, uint32_t anchor) {
+  SiteBytes sites{};
+  for (size_t row = 0; row < 9; row++) sites[row] = file.at(anchor + t.Distance[row]);
+  return sites;
+}
+
+}  // namespace expected
+
+#endif
