@@ -38,7 +38,7 @@ const std::vector<uint8_t> Sig = {0xBA, 0x01, 0x02};
 
 }  // namespace
 
-TEST(RoutineLocator, MatchesLeftToRightWithoutStepingBack) {
+TEST(RoutineLocator, MatchesLeftToRightWithoutSteppingBack) {
   struct Case {
     const char* Name;
     std::vector<uint8_t> Content;

@@ -358,6 +358,30 @@ TEST(Faults, ClosedStandardDescriptorsNeverBecomeTheTarget) {
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
 }
 
+// Each check has its own fixed place in the report: the same failure gives
+// the same line twice, a failure found by another check another place.
+TEST(Faults, FailureReportNamesItsCheckSite) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  auto report = [&](bool locked) {
+    const int holder = open(t.Path.c_str(), O_RDONLY);
+    if (locked) flock(holder, LOCK_EX);
+    TerminalRun run(Answered(dir.Path(), {"5"}));
+    run.Finish();
+    close(holder);
+    return run.Stdout();
+  };
+  const std::string first = report(true);
+  ExpectReport(first, 33);
+  EXPECT_EQ(report(true), first);
+  // A failed read of the span, found by another check.
+  const int read = Nth(TargetCalls(dir, t), "read", -1);
+  TerminalRun other(Traced(dir.Path(), {"-e", "trace=read", "-e", Inject("read", "error=EIO", read)}));
+  other.Finish();
+  ExpectReport(other.Stdout(), 162);
+  EXPECT_NE(other.Stdout().substr(21), first.substr(21));
+}
+
 // Signals while the span is written are held off until it is on the disk:
 // the file is patched whole either way. The interrupt key takes effect
 // after the result line, with ^C; any other signal that ends the program

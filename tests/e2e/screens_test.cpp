@@ -97,7 +97,7 @@ TEST_F(Screens, BadArgumentShowsTheSyntax) {
 TEST_F(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
   MakeGame(Keldra);
   const char* keys[] = {"n", "N", "\r", " ", "\x1b", "\x1bOP", "\x1b[A", "\x1b[24~",
-                        "\x1b[1;5C", "\x1b[99;99x", "\xc3\xbf", "\x7f", "\x1a", "\x1c"};
+                        "\x1b[1;5C", "\x1b[99;99x", "\xc3\xbf", "\x1b\xc3\xa9", "\x7f", "\x1a", "\x1c"};
   for (const char* key : keys) {
     TerminalRun run(Setup(Keldra, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, key), 0)) << key;
@@ -242,6 +242,22 @@ TEST_F(Screens, SignalsAtThePromptEndWith255) {
     EXPECT_EQ(run.Stdout(), "");
     EXPECT_TRUE(run.ModeRestored()) << signal;
   }
+  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+}
+
+// A terminal that goes away with no hang-up signal reaching the program
+// (it is not the session leader, and the leader lives on) ends the run
+// at the next key read, as a hang-up would.
+TEST_F(Screens, TerminalGoneWithoutHangUpEndsWith255) {
+  MakeGame(Keldra);
+  RunSetup setup = Setup(Keldra, {"5"});
+  setup.JobControl = true;
+  TerminalRun run(setup);
+  ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
+  run.CloseTerminal();
+  const int status = run.Finish();
+  EXPECT_TRUE(ExitedWith(status, 255)) << status;
+  EXPECT_EQ(run.Stdout(), "");
   EXPECT_EQ(ReadFile(Target(Keldra)), original_);
 }
 

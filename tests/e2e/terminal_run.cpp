@@ -95,6 +95,7 @@ TerminalRun::TerminalRun(const RunSetup& setup) {
       // The leader stays behind and passes the program's exit status on.
       const pid_t job = fork();
       if (job > 0) {
+        signal(SIGHUP, SIG_IGN);
         setpgid(job, job);
         tcsetpgrp(0, job);
         if (write(pidOut, &job, sizeof job) != sizeof job) _exit(122);
@@ -152,6 +153,12 @@ TerminalRun::~TerminalRun() {
 }
 
 void TerminalRun::Pump(int waitMs) {
+  if (master_ < 0) {
+    struct pollfd none = {-1, 0, 0};
+    poll(&none, 1, waitMs);
+    DrainPipes();
+    return;
+  }
   struct pollfd ready = {master_, POLLIN, 0};
   if (poll(&ready, 1, waitMs) > 0) {
     char chunk[4096];
@@ -161,6 +168,11 @@ void TerminalRun::Pump(int waitMs) {
     }
   }
   DrainPipes();
+}
+
+void TerminalRun::CloseTerminal() {
+  close(master_);
+  master_ = -1;
 }
 
 void TerminalRun::CloseStdoutReader() {

@@ -41,6 +41,9 @@ class TerminalRun {
   void Type(const std::string& keys);
   // Sends a signal to the program itself (not to a job-control leader).
   void Signal(int signal);
+  // Closes the terminal's master side: the terminal is gone. Under job
+  // control the leader ignores the hang-up, so none reaches the program.
+  void CloseTerminal();
   // Closes the reading end of the standard-output pipe: writes to it fail.
   void CloseStdoutReader();
   // Whether the program is stopped now.
