@@ -78,6 +78,7 @@ static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t n) {
     for (int col = 0; col < 80; col++) {
       const size_t cell = at + static_cast<size_t>(row * 80 + col) * 2;
       text += static_cast<char>(bytes[cell]);
+      screen.Characters += static_cast<char>(bytes[cell]);
       screen.Attributes.push_back(bytes[cell + 1]);
     }
     text.erase(text.find_last_not_of(' ') + 1);

@@ -16,6 +16,7 @@ struct DosScreen {
 
   std::vector<std::string> Rows;        // 25 rows, trailing blanks cut
   std::vector<uint8_t> Attributes;      // 2000 cells
+  std::string Characters;               // the 2000 cells' characters, as stored
   int CursorRow = 0;                    // 1-based
   int CursorColumn = 0;                 // 1-based
 };

@@ -267,3 +267,60 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
   EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[10], "^C");
   EXPECT_EQ(Sites(dos, breakInWrites, KeldraProfile), (Bytes{132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}));
 }
+
+namespace {
+
+// The stored characters as rows of a screen columns wide, trailing blanks
+// cut.
+Rows Layout(const DosScreen& screen, size_t columns) {
+  Rows rows;
+  for (size_t at = 0; at + columns <= 25 * columns; at += columns) {
+    std::string row = screen.Characters.substr(at, columns);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Lines as the PC shows them columns wide: a line that reaches the last
+// column goes on in column 1 of the next row.
+Rows Wrapped(const Rows& lines, size_t columns) {
+  Rows rows;
+  for (const std::string& line : lines) {
+    if (line.empty()) rows.push_back("");
+    for (size_t at = 0; at < line.size(); at += columns) rows.push_back(line.substr(at, columns));
+    if (!line.empty() && line.size() % columns == 0) rows.push_back("");
+  }
+  rows.resize(ScreenRows);
+  return rows;
+}
+
+}  // namespace
+
+// The console's character rules on the PC: in a 40-column mode every line
+// longer than the row goes on in the next one, the progress dots too; the
+// warning's BEL rings the bell once through the BIOS, and nothing else
+// does.
+TEST(DosPrograms, ConsoleWrapsAtTheLastColumnAndRingsTheBell) {
+  DosBoxRun dos;
+  const std::string y = Keys({KeyY});
+  dos.AddLine("BELLLOG");
+  const int narrow = dos.AddCase({y, "VIDMODE 1"}, "KELDRA 5");
+  dos.AddLine("VIDMODE 3");
+  dos.AddLine("BELLLOG \\BELL.BIN");
+  const int bad = dos.AddCase({}, "KELDRA abc");
+  dos.AddLine("BELLLOG \\BELL.BIN");
+  PutGame(dos, narrow, KeldraProfile);
+  ASSERT_TRUE(dos.Boot());
+
+  const Rows lines = {KeldraProfile.TitleLine, Banner(KeldraProfile)[1], Banner(KeldraProfile)[2], "",
+                      "Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
+                      Locating(39), Patched, "", "Patch Complete", ""};
+  EXPECT_EQ(Layout(dos.Case(narrow).Screen, 40), Wrapped(lines, 40));
+  EXPECT_EQ(dos.Case(narrow).Screen.CursorRow, 19);
+  EXPECT_EQ(dos.Case(narrow).Screen.CursorColumn, 1);
+  EXPECT_EQ(dos.Case(narrow).ExitCode, 0);
+  EXPECT_EQ(Sites(dos, narrow, KeldraProfile), Written(KeldraSites, 5, 0xC8));
+  EXPECT_EQ(dos.Case(bad).ExitCode, 0);
+  EXPECT_EQ(ReadFile(dos.Drive() + "/BELL.BIN"), (std::vector<uint8_t>{1, 0, 1, 0}));
+}

@@ -1,0 +1,9 @@
+// VIDMODE N: sets video mode N (decimal) through INT 10h function 00h.
+#include "tests/dos/helper.h"
+
+extern "C" __attribute__((used)) void DosMain() {
+  char word[130];
+  FileArgument(word);
+  Video(static_cast<uint16_t>(DecimalValue(word) & 0xFF));
+  Exit(0);
+}
