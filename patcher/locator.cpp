@@ -14,6 +14,29 @@ static void RecordMatch(int32_t offset) {
   MatchCount += 1;
 }
 
+// The next byte through the cursor, 0 once the end has been reached.
+// Out of line, so that the scan holds one copy of the refill; the scan
+// spends its time in the skips, not here.
+__attribute__((noinline)) static uint8_t NextByte(StreamCursor& c) {
+  uint8_t b = 0;
+  ReadByte(c, b);
+  return b;
+}
+
+// Outer reads of bytes that can't start a signature, made in one search:
+// up to the buffer's last byte, whose read refills the buffer, and no
+// further than the next dot. Each byte skipped counts as an outer read.
+static void SkipToCandidate(StreamCursor& c, int32_t& dotsLeft) {
+  const uint8_t* stop = c.Limit - 1;
+  if (stop - c.Next > dotsLeft) stop = c.Next + dotsLeft;
+  if (stop <= c.Next) return;
+  const uint8_t* found = FindByte(c.Next, stop, PortSignature[0]);
+  const int32_t skipped = static_cast<int32_t>(found - c.Next);
+  c.Next = found;
+  c.Left -= skipped;
+  dotsLeft -= skipped;
+}
+
 bool LocateRoutines(const char* fileName) {
   ByteStream stream;
   OpenStream(stream, fileName);
@@ -25,16 +48,15 @@ bool LocateRoutines(const char* fileName) {
   WriteText("  Locating Stick Routines.");
   FailureCheck();
 
-  // The scan reads through a cursor and counts down to the next dot, so
-  // that the per-byte path stays in registers. A match needs three bytes
-  // delivered, so its offset follows from the count delivered; only inner
-  // reads past the end need counting.
+  // The scan reads through a cursor and counts down to the next dot. A
+  // match needs three bytes delivered, so its offset follows from the
+  // count delivered; only inner reads past the end need counting.
   StreamCursor cursor = CursorOf(stream);
   int32_t readsPastEnd = 0;
   int32_t dotsLeft = dotInterval;
-  uint8_t b = 0;
   while (!AtEnd(cursor)) {
-    ReadByte(cursor, b);
+    SkipToCandidate(cursor, dotsLeft);
+    uint8_t b = NextByte(cursor);
     if (--dotsLeft < 0) {
       WriteChar('.');
       FailureCheck();
@@ -42,10 +64,10 @@ bool LocateRoutines(const char* fileName) {
     }
     if (b != PortSignature[0]) continue;
     if (AtEnd(cursor)) readsPastEnd++;
-    ReadByte(cursor, b);
+    b = NextByte(cursor);
     if (b != PortSignature[1]) continue;
     if (AtEnd(cursor)) readsPastEnd++;
-    ReadByte(cursor, b);
+    b = NextByte(cursor);
     if (b == PortSignature[2]) RecordMatch(BytesDelivered(cursor, ScannedSize) - 3);
   }
   StoreCursor(cursor);

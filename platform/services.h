@@ -76,6 +76,10 @@ void LockFile(ByteFile& file);
 int32_t FileLength(ByteFile& file);
 void CloseFile(ByteFile& file);
 
+// The first byte equal to value in [from, to), or to when there is none:
+// the fastest search the machine has.
+const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value);
+
 // Heap. AllocateBlock never returns without a block.
 void* AllocateBlock(uint16_t size);
 void ReleaseBlock(void* block, uint16_t size);

@@ -80,6 +80,17 @@ inline void StoreKeyWord(uint16_t word) {
   asm volatile("int $0x16" : "+a"(ax) : "c"(word) : "memory", "cc");
 }
 
+// REPNE SCASB: the first of count bytes from `from` that equals value,
+// or from + count. ES is the program's segment, and the direction flag
+// stays clear from start-up on.
+inline const uint8_t* ScanBytes(const uint8_t* from, uint16_t count, uint8_t value) {
+  if (count == 0) return from;
+  uint16_t di = Near(from), cx = count;
+  bool found;
+  asm volatile("repne scasb" : "+D"(di), "+c"(cx), "=@ccz"(found) : "a"(value) : "memory");
+  return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(found ? di - 1 : di));
+}
+
 // Reads and writes memory outside the program's segment through FS.
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   uint8_t value;

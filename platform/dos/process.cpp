@@ -175,6 +175,10 @@ __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   return block;
 }
 
+const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
+  return ScanBytes(from, static_cast<uint16_t>(to - from), value);
+}
+
 void ReleaseBlock(void* block, uint16_t size) {
   if (Near(block) + size == HeapNext) {
     HeapNext = static_cast<uint16_t>(HeapNext - size);

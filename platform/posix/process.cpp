@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "platform/posix/host.h"
@@ -111,6 +112,11 @@ __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
 }
 
 void ReleaseBlock(void* block, uint16_t) { free(block); }
+
+const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
+  const void* found = memchr(from, value, static_cast<size_t>(to - from));
+  return found != nullptr ? static_cast<const uint8_t*>(found) : to;
+}
 
 // Signals whose default action ends the program; the interrupt key, which
 // stands for Ctrl-Break, is handled apart. A crash of the program itself
