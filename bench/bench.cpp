@@ -1,6 +1,13 @@
-// Prints the performance table: instructions per byte, scan throughput,
-// peak memory, whole-run time against a shell recipe, and the DOS
-// programs' size and speed in DOSBox. Every figure is measured in this run.
+// Prints the performance table: instructions per byte, scan time against
+// the read pattern's limit, peak memory, whole-run time against a shell
+// recipe and against a program that does nothing, the cost of the flush,
+// and the DOS programs' size and speed in DOSBox. Every figure is measured
+// in this run, and every command timed against another runs under the same
+// wrapper: a fresh pseudo-terminal with "y" typed ahead, timed from the
+// fork to the moment the command has exited and the terminal's output has
+// ended, with no timer and no polling interval.
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,7 +22,6 @@
 #include <vector>
 
 #include "tests/dos/dosbox_run.h"
-#include "tests/e2e/terminal_run.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
@@ -41,34 +47,38 @@ std::string MakeGame(const ScratchDir& dir, const std::string& folder, uint32_t 
 struct Run {
   double Seconds;
   long MaxResidentKb;
-  std::string Stderr;
 };
 
-// Runs argv in folder under a pseudo-terminal, answering the prompt.
-Run RunPatcher(const std::vector<std::string>& argv, const std::string& folder) {
-  RunSetup setup;
-  setup.Program = argv[0];
-  setup.Arguments.assign(argv.begin() + 1, argv.end());
-  setup.Directory = folder;
-  setup.TypeAhead = "y";
+// Runs argv in folder under the wrapper; a command that fails ends the
+// benchmark.
+Run Timed(const std::vector<std::string>& argv, const std::string& folder) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  struct winsize size = {25, 80, 0, 0};
+  int master = -1;
   const double start = Now();
-  TerminalRun run(setup);
-  const int status = run.Finish(600000);
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    execv(args[0], args.data());
+    _exit(121);
+  }
+  if (child < 0 || write(master, "y", 1) != 1) exit(1);
+  // The output ends (EIO) once every holder of the terminal has closed it.
+  char chunk[4096];
+  while (read(master, chunk, sizeof chunk) > 0) {
+  }
+  int status = 0;
+  struct rusage usage;
+  wait4(child, &status, 0, &usage);
   const double seconds = Now() - start;
+  close(master);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "bench: %s failed (%d): %s\n", argv[0].c_str(), status, run.Stderr().c_str());
+    fprintf(stderr, "bench: %s failed (%d)\n", argv[0].c_str(), status);
     exit(1);
   }
-  return {seconds, run.MaxResidentKb(), run.Stderr()};
-}
-
-double Shell(const std::string& command) {
-  const double start = Now();
-  if (system(command.c_str()) != 0) {
-    fprintf(stderr, "bench: failed: %s\n", command.c_str());
-    exit(1);
-  }
-  return Now() - start;
+  return {seconds, usage.ru_maxrss};
 }
 
 template <typename F>
@@ -78,14 +88,39 @@ double Best(int times, F f) {
   return best;
 }
 
-void Row(const char* what, const std::string& value, const char* target) {
-  printf("| %s | %s | %s |\n", what, value.c_str(), target);
+// The best of times runs of argv under the wrapper.
+double BestOf(int times, const std::vector<std::string>& argv, const std::string& folder) {
+  return Best(times, [&] { return Timed(argv, folder).Seconds; });
+}
+
+void Row(const std::string& what, const std::string& value, const char* target) {
+  printf("| %s | %s | %s |\n", what.c_str(), value.c_str(), target);
 }
 
 std::string Format(const char* format, double value) {
   char text[64];
   snprintf(text, sizeof text, format, value);
   return text;
+}
+
+std::string Ms(double seconds) { return Format("%.1f ms", seconds * 1000); }
+
+// The DOS program's whole run on a game file of size bytes, in BIOS ticks.
+uint32_t DosTicks(uint32_t size) {
+  DosBoxRun dos;
+  const int run = dos.AddCase({"PUTKEYS 1579", "TICKLOG \\TICKS.BIN"}, "KELDRA 5");
+  dos.AddLine("TICKLOG \\TICKS.BIN");
+  if (!WriteFile(dos.File(run, "RB.EXE"), MakeTarget(GameTarget(KeldraProfile, 4096, size)))) exit(1);
+  chmod(dos.File(run, "RB.EXE").c_str(), 0666);
+  if (!dos.Boot(900, "fixed 3000") || dos.Case(run).ExitCode != 0) {
+    fprintf(stderr, "bench: the DOSBox run failed\n");
+    exit(1);
+  }
+  const std::vector<uint8_t> t = ReadFile(dos.Drive() + "/TICKS.BIN");
+  auto at = [&](size_t i) {
+    return static_cast<uint32_t>(t[i] | t[i + 1] << 8 | t[i + 2] << 16 | t[i + 3] << 24);
+  };
+  return t.size() == 8 ? at(4) - at(0) : 0;
 }
 
 }  // namespace
@@ -99,44 +134,51 @@ int main(int argc, char** argv) {
   // Instructions per byte over a 16 MiB target.
   {
     const std::string folder = MakeGame(dir, "cg", 16 * MiB);
-    const Run run = RunPatcher({"/usr/bin/valgrind", "--tool=callgrind",
-                                "--callgrind-out-file=/dev/null", keldra, "5"}, folder);
+    const std::string log = dir.File("callgrind.log");
+    Timed({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+           "--log-file=" + log, keldra, "5"},
+          folder);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::smatch m;
-    if (!std::regex_search(run.Stderr, m, std::regex("Collected : ([0-9]+)"))) {
-      fprintf(stderr, "bench: no callgrind total\n%s", run.Stderr.c_str());
+    if (!std::regex_search(text, m, std::regex("Collected : ([0-9]+)"))) {
+      fprintf(stderr, "bench: no callgrind total\n%s", text.c_str());
       return 1;
     }
-    const double perByte = std::stod(m[1]) / (16.0 * MiB);
     Row("user-space instructions per scanned byte (callgrind, 16 MiB, whole run)",
-        Format("%.2f", perByte), "12 or fewer");
+        Format("%.2f", std::stod(m[1]) / (16.0 * MiB)), "1.0 or fewer");
   }
 
-  // Throughput on 256 MiB against cat and grep.
+  // The scan of 256 MiB against reading the file in the same 2048-byte
+  // blocks, against cat, and against grep counting the signature with its
+  // output on the terminal.
   {
     const std::string folder = MakeGame(dir, "big", 256 * MiB);
     const std::string file = folder + "/RB.EXE";
-    Shell("cat '" + file + "' > /dev/null");  // warm the page cache
-    const double patcher = Best(3, [&] { return RunPatcher({keldra, "5"}, folder).Seconds; });
-    const double cat = Best(3, [&] { return Shell("cat '" + file + "' > /dev/null"); });
-    const double grep = Best(3, [&] {
-      return Shell("LC_ALL=C grep -c -a -P '\\xba\\x01\\x02' '" + file + "' > /dev/null");
-    });
-    Row("scan throughput, 256 MiB (whole run)", Format("%.0f MiB/s", 256 / patcher), "-");
-    Row("time against cat FILE > /dev/null", Format("%.1f x", patcher / cat), "for the record");
-    Row("time against grep -c for the signature", Format("%.1f x", patcher / grep), "for the record");
+    const std::vector<std::string> catCommand = {"/bin/sh", "-c", "exec cat RB.EXE > /dev/null"};
+    Timed(catCommand, folder);  // the page cache holds the file from here on
+    const double patcher = BestOf(3, {keldra, "5"}, folder);
+    const double dd = BestOf(3, {"/bin/dd", "if=" + file, "of=/dev/null", "bs=2048", "status=none"}, folder);
+    const double cat = BestOf(3, catCommand, folder);
+    const double grep = BestOf(3, {"/bin/sh", "-c", "LC_ALL=C exec grep -c -a -P '\\xba\\x01\\x02' RB.EXE"}, folder);
+    Row("whole run on 256 MiB", Format("%.3f s", patcher) + Format(" (%.0f MiB/s)", 256 / patcher), "-");
+    Row("dd bs=2048 of the same file", Format("%.3f s", dd), "-");
+    Row("whole run against dd bs=2048", Format("%.2f x", patcher / dd), "1.3 or less");
+    Row("whole run against cat FILE > /dev/null", Format("%.2f x", patcher / cat), "for the record");
+    Row("whole run against grep -c for the signature (its count on the terminal)", Format("%.2f x", patcher / grep), "for the record");
 
     const std::string small = MakeGame(dir, "small", 1 * MiB);
-    const long smallKb = RunPatcher({keldra, "5"}, small).MaxResidentKb;
-    const long bigKb = RunPatcher({keldra, "5"}, folder).MaxResidentKb;
+    const long smallKb = Timed({keldra, "5"}, small).MaxResidentKb;
+    const long bigKb = Timed({keldra, "5"}, folder).MaxResidentKb;
     Row("peak resident memory, 1 MiB target", std::to_string(smallKb) + " KiB", "-");
     Row("peak resident memory, 256 MiB target", std::to_string(bigKb) + " KiB", "-");
     Row("difference", std::to_string(bigKb - smallKb) + " KiB", "64 KiB or less");
   }
 
-  // A whole patch of 512 KiB against a shell recipe.
+  // A whole patch of 512 KiB against a shell recipe that does the same
+  // job, and against a program that does nothing at all.
   {
     const std::string folder = MakeGame(dir, "half", 512 * 1024);
-    const double patcher = Best(5, [&] { return RunPatcher({keldra, "5"}, folder).Seconds; });
     std::string recipe =
         "cd '" + folder + "' && n=$(LC_ALL=C grep -c -a -o -P '\\xba\\x01\\x02' RB.EXE) && "
         "[ \"$n\" = 4 ] && a=$(LC_ALL=C grep -b -a -o -P '\\xba\\x01\\x02' RB.EXE | head -1 | cut -d: -f1)";
@@ -146,51 +188,44 @@ int main(int argc, char** argv) {
     }
     const std::string script = dir.File("recipe.sh");
     std::ofstream(script) << recipe << "\n";
-    const double shell = Best(5, [&] { return Shell("bash '" + script + "'"); });
-    Row("whole run, patch of 512 KiB", Format("%.1f ms", patcher * 1000), "-");
-    Row("shell recipe (grep, then nine dd writes)", Format("%.1f ms", shell * 1000), "-");
-    Row("ratio", Format("%.2f x", patcher / shell), "for the record");
+    const double patcher = BestOf(9, {keldra, "5"}, folder);
+    const double shell = BestOf(9, {"/bin/bash", script}, folder);
+    const double floor = BestOf(9, {NOOP_PROGRAM}, folder);
+    Row("whole run, patch of 512 KiB", Ms(patcher), "-");
+    Row("shell recipe (grep, then nine dd writes)", Ms(shell), "-");
+    Row("recipe against whole run", Format("%.1f x", shell / patcher), "10 or more");
+    Row("a static program that does nothing", Ms(floor), "-");
+    Row("whole run against it", Format("%.2f x", patcher / floor), "1.5 or less");
 
     // The flush that puts the patch on the disk before the result line:
-    // the same run under strace, once as it is and once with fsync
-    // answered without being made.
-    const std::vector<std::string> traced = {STRACE_PROGRAM, "-o", "/dev/null", "-e", "trace=fsync"};
-    std::vector<std::string> flushed = traced, unflushed = traced;
-    unflushed.insert(unflushed.end(), {"-e", "inject=fsync:retval=0"});
-    for (auto* argv : {&flushed, &unflushed}) argv->insert(argv->end(), {keldra, "5"});
-    const double withFlush = Best(5, [&] { return RunPatcher(flushed, folder).Seconds; });
-    const double withoutFlush = Best(5, [&] { return RunPatcher(unflushed, folder).Seconds; });
-    Row("cost of the flush to the disk (whole run under strace, with and without fsync)",
-        Format("%.1f ms", (withFlush - withoutFlush) * 1000) + " (" + Format("%.1f", withFlush * 1000) +
-            " against " + Format("%.1f ms", withoutFlush * 1000) + ")",
+    // both runs with a preloaded fsync, which the second answers at once.
+    setenv("LD_PRELOAD", FSYNC_SHIM, 1);
+    const double withFlush = BestOf(9, {keldra, "5"}, folder);
+    setenv("BENCH_SKIP_FSYNC", "1", 1);
+    const double withoutFlush = BestOf(9, {keldra, "5"}, folder);
+    unsetenv("BENCH_SKIP_FSYNC");
+    unsetenv("LD_PRELOAD");
+    Row("cost of the flush to the disk (whole run with and without fsync)",
+        Ms(withFlush - withoutFlush) + " (" + Format("%.1f", withFlush * 1000) + " against " +
+            Ms(withoutFlush) + ")",
         "for the record");
+    // What the terminal output alone costs: the run that only shows the
+    // syntax screen.
+    Row("whole run with no argument (the syntax screen only)", Ms(BestOf(9, {keldra}, folder)), "-");
   }
 
   // The DOS programs.
-  {
-    for (const char* name : {"KELDRA.COM", "VANSOR.COM"}) {
-      struct stat info;
-      stat((std::string(DOS_PROGRAMS) + "/" + name).c_str(), &info);
-      Row((std::string("size of ") + name).c_str(), std::to_string(info.st_size) + " bytes",
-          "6144 or fewer");
-    }
-    DosBoxRun dos;
-    const int run = dos.AddCase({"PUTKEYS 1579", "TICKLOG \\TICKS.BIN"}, "KELDRA 5");
-    dos.AddLine("TICKLOG \\TICKS.BIN");
-    if (!WriteFile(dos.File(run, "RB.EXE"), MakeTarget(GameTarget(KeldraProfile, 4096, 512 * 1024)))) return 1;
-    chmod(dos.File(run, "RB.EXE").c_str(), 0666);
-    if (!dos.Boot(600, "fixed 3000") || dos.Case(run).ExitCode != 0) {
-      fprintf(stderr, "bench: the DOSBox run failed\n");
-      return 1;
-    }
-    const std::vector<uint8_t> t = ReadFile(dos.Drive() + "/TICKS.BIN");
-    auto at = [&](size_t i) {
-      return static_cast<uint32_t>(t[i] | t[i + 1] << 8 | t[i + 2] << 16 | t[i + 3] << 24);
-    };
-    const uint32_t ticks = t.size() == 8 ? at(4) - at(0) : 0;
-    Row("DOSBox, cycles=fixed 3000: whole run on 512 KiB",
-        std::to_string(ticks) + " ticks (" + Format("%.1f s", ticks / 18.2) + ")",
-        "3 s (55 ticks) or less");
+  for (const char* name : {"KELDRA.COM", "VANSOR.COM"}) {
+    struct stat info;
+    stat((std::string(DOS_PROGRAMS) + "/" + name).c_str(), &info);
+    Row(std::string("size of ") + name, std::to_string(info.st_size) + " bytes", "6144 or fewer");
+  }
+  for (uint32_t size : {512 * 1024u, 8 * MiB}) {
+    const uint32_t ticks = DosTicks(size);
+    Row("DOSBox, cycles=fixed 3000: whole run on " +
+            (size < MiB ? std::to_string(size / 1024) + " KiB" : std::to_string(size / MiB) + " MiB"),
+        std::to_string(ticks) + " ticks (" + Format("%.2f s", ticks / 18.2) + ")",
+        size < MiB ? "8 ticks or fewer" : "100 ticks or fewer");
   }
   return 0;
 }

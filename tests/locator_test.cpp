@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "patcher/locator.h"
+#include "tests/read_fault.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
@@ -62,6 +63,7 @@ TEST(RoutineLocator, MatchesLeftToRightWithoutSteppingBack) {
       {"straddles the first block end",
        With(6000, {{2047, Sig}, {2200, Sig}, {4095, Sig}, {5997, Sig}}), 4, 2047},
       {"BA as the last byte of a block", With(4100, {{2046, Sig}, {4094, Sig}}), 2, 2046},
+      {"at both ends of both blocks", With(4096, {{0, Sig}, {2045, Sig}, {2048, Sig}, {4093, Sig}}), 4, 0},
   };
   for (const Case& c : cases) {
     MatchTable[0] = -1;
@@ -95,10 +97,37 @@ TEST(RoutineLocator, ProgressLineCarriesAtMost39Dots) {
       // Inner reads do not count: 40 bytes, of which 4 were taken by two
       // candidates, leave 36 outer reads, 18 dots.
       {40, {{0, Sig}, {20, {0xBA, 0x01, 0x07}}}, 18},
+      // 400 bytes: a dot every 11 outer reads. Signatures where a dot is
+      // due (the 11th and 31st reads) and at the end leave 392 outer
+      // reads, 35 dots.
+      {400, {{10, Sig}, {30, Sig}, {390, Sig}, {397, Sig}}, 35},
+      {400, {}, 36},
   };
   for (const Case& c : cases) {
     const Scan scan = ScanFile(With(c.Size, c.Runs));
     EXPECT_EQ(scan.Console, "  Locating Stick Routines." + std::string(c.Dots, '.') + "\r\n")
         << c.Size;
   }
+  // BA at every other byte of 400: each takes the byte after it as an
+  // inner read, so 200 outer reads make 18 dots.
+  std::vector<uint8_t> dense(400, 0x00);
+  for (size_t i = 0; i < dense.size(); i += 2) dense[i] = 0xBA;
+  EXPECT_EQ(ScanFile(dense).Console, "  Locating Stick Routines." + std::string(18, '.') + "\r\n");
+}
+
+// The file cut to 3000 bytes before the second block is read: the scan
+// ends at the new end with the matches before it, and the dots of the
+// outer reads it made (2996 of a 6000-byte file: one every 151).
+TEST(RoutineLocator, FileCutDuringTheScanEndsItAtTheCut) {
+  ScratchDir dir;
+  CapturedConsole console;
+  const std::string path = dir.File("RB.EXE");
+  ASSERT_TRUE(WriteFile(path, With(6000, {{100, Sig}, {2100, Sig}, {4100, Sig}, {5000, Sig}})));
+  CutBeforeRead(path, 1, 3000);
+  EXPECT_FALSE(LocateRoutines(path.c_str()));
+  EXPECT_TRUE(CutDone());
+  EXPECT_EQ(MatchCount, 2);
+  EXPECT_EQ(Anchor(), 100);
+  EXPECT_EQ(BytesConsumed, 3000);
+  EXPECT_EQ(console.Take(), "  Locating Stick Routines." + std::string(19, '.') + "\r\n");
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "patcher/byte_stream.h"
+#include "tests/read_fault.h"
 #include "tests/support.h"
 #include "tools/fixture.h"
 
@@ -110,32 +110,17 @@ TEST(ByteStream, CursorCountsWhatCameWhenTheFileShrinks) {
   CloseStream(stream);
 }
 
-// The test program's own read(): the file services call it in place of
-// the C library's. Armed with a file's inode, it empties that file just
-// before the first read of it, between the size check and the first block.
-static ino_t EmptyBeforeReading = 0;
-
-extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-  struct stat info;
-  if (EmptyBeforeReading != 0 && fstat(fd, &info) == 0 && info.st_ino == EmptyBeforeReading) {
-    EmptyBeforeReading = 0;
-    if (ftruncate(fd, 0) != 0) return -1;
-  }
-  return syscall(SYS_read, fd, buffer, count);
-}
-
 TEST(ByteStream, FileEmptiedBeforeTheFirstBlockHasNoByteToDeliver) {
   ScratchDir dir;
   TargetLayout layout;
   layout.Size = 5000;
   const std::string path = dir.File("EMPTIED");
   ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
-  struct stat info;
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EmptyBeforeReading = info.st_ino;
+  // Emptied between the size check and the first block.
+  CutBeforeRead(path, 0, 0);
   ByteStream stream;
   OpenStream(stream, path.c_str());
-  EXPECT_EQ(EmptyBeforeReading, 0u);
+  EXPECT_TRUE(CutDone());
   EXPECT_EQ(stream.BufferFill, 0);
   EXPECT_TRUE(AtEnd(stream));
   uint8_t b = 0x55;

@@ -113,6 +113,7 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   const int missing = dos.AddCase({y}, "KELDRA 5");
   const int three = dos.AddCase({y}, "KELDRA 5");
   const int shortFile = dos.AddCase({y}, "VANSOR 5");
+  const int blockEnds = dos.AddCase({y}, "VANSOR 20");
   PutGame(dos, keldra, KeldraProfile);
   PutGame(dos, keldraBack, KeldraProfile);
   PutGame(dos, vansor, VansorProfile);
@@ -122,6 +123,11 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   PutFile(dos, three, "RB.EXE", threeLayout);
   const TargetLayout shortLayout = FourSignaturesAt(300, 300 + 416);
   PutFile(dos, shortFile, "AP.EXE", shortLayout);
+  // BA at the first and the last byte of the second 2048-byte block, and
+  // at the last of the third.
+  TargetLayout ends = GameLayout(VansorSites, 2048, 9000);
+  ends.Signatures = {2048, 4095, 6143, 8000};
+  PutFile(dos, blockEnds, "AP.EXE", ends);
   const std::vector<uint8_t> threeBefore = ReadFile(dos.File(three, "RB.EXE"));
   const std::vector<uint8_t> shortBefore = ReadFile(dos.File(shortFile, "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
@@ -156,6 +162,9 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
                                             Patching(VansorProfile), Locating(708 / 18),
                                             Unrecognized, NotPatched(VansorProfile), "", ""}),
                14);
+  EXPECT_EQ(dos.Case(blockEnds).Screen.Rows[11], "Patch Complete");
+  EXPECT_EQ(SitesOf(VansorSites, ReadFile(dos.File(blockEnds, "AP.EXE")), 2048),
+            (Bytes{147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}));
   EXPECT_EQ(ReadFile(dos.File(three, "RB.EXE")), threeBefore);
   EXPECT_EQ(ReadFile(dos.File(shortFile, "AP.EXE")), shortBefore);
 }
