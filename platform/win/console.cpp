@@ -1,0 +1,203 @@
+// The console on Windows: the process's own console (CONIN$, CONOUT$),
+// one key event at a time without echo, code page 437 shown through its
+// glyphs.
+#include "platform/key_word.h"
+#include "platform/win/win_host.h"
+
+volatile LONG BreakRequested = 0;
+HANDLE BreakEvent = nullptr;
+
+static HANDLE Input = INVALID_HANDLE_VALUE;
+static HANDLE Output = INVALID_HANDLE_VALUE;
+static DWORD SavedInputMode = 0;
+static DWORD SavedOutputMode = 0;
+static volatile LONG ModeChanged = 0;
+static int Columns = 80;
+static int Column = 0;
+static uint8_t PendingScanCode = 0;
+
+static void MeasureWidth() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(Output, &info) && info.dwSize.X > 0) Columns = info.dwSize.X;
+}
+
+bool StartConsole() {
+  Input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+  Output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (Input == INVALID_HANDLE_VALUE || Output == INVALID_HANDLE_VALUE ||
+      !GetConsoleMode(Input, &SavedInputMode) || !GetConsoleMode(Output, &SavedOutputMode)) {
+    return false;
+  }
+  BreakEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  // Keys one at a time, not echoed; Ctrl-C still reaches the handler.
+  // The program wraps at the last column itself, as the PC does.
+  SetConsoleMode(Input, ENABLE_PROCESSED_INPUT);
+  SetConsoleMode(Output, ENABLE_PROCESSED_OUTPUT);
+  ModeChanged = 1;
+  MeasureWidth();
+  return true;
+}
+
+void RestoreConsole() {
+  if (InterlockedExchange(&ModeChanged, 0) == 0) return;
+  SetConsoleMode(Input, SavedInputMode);
+  SetConsoleMode(Output, SavedOutputMode);
+}
+
+// Console output of one call, collected so that it reaches the console
+// in one piece.
+struct OutputBuffer {
+  WCHAR Chars[512];
+  DWORD Count;
+};
+
+static void Emit(OutputBuffer& out) {
+  DWORD written = 0;
+  if (out.Count > 0) WriteConsoleW(Output, out.Chars, out.Count, &written, nullptr);
+  out.Count = 0;
+}
+
+static void Put(OutputBuffer& out, WCHAR c) {
+  if (out.Count == sizeof out.Chars / sizeof out.Chars[0]) Emit(out);
+  out.Chars[out.Count++] = c;
+}
+
+static void PutCharacter(OutputBuffer& out, uint8_t code) {
+  switch (code) {
+    case 7:
+      Put(out, L'\a');
+      return;
+    case 8:
+      if (Column > 0) {
+        Put(out, L'\b');
+        Column--;
+      }
+      return;
+    case 10:
+      Put(out, L'\n');
+      return;
+    case 13:
+      Put(out, L'\r');
+      Column = 0;
+      return;
+  }
+  // Every other code shows its code page 437 glyph, the control codes
+  // included.
+  WCHAR glyph = L'?';
+  const char c = static_cast<char>(code);
+  MultiByteToWideChar(437, MB_USEGLYPHCHARS, &c, 1, &glyph, 1);
+  Put(out, glyph);
+  if (++Column >= Columns) {
+    Put(out, L'\r');
+    Put(out, L'\n');
+    Column = 0;
+  }
+}
+
+static void HandleBreak();
+
+static void WriteCharacters(const char* text, bool lineEnd) {
+  OutputBuffer out;
+  out.Count = 0;
+  for (const char* p = text; *p != 0; p++) PutCharacter(out, static_cast<uint8_t>(*p));
+  if (lineEnd) {
+    PutCharacter(out, 13);
+    PutCharacter(out, 10);
+  }
+  Emit(out);
+  HandleBreak();
+}
+
+void ClearScreen() {
+  MeasureWidth();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(Output, &info)) {
+    const COORD top = {0, info.srWindow.Top};
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                        static_cast<DWORD>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(Output, L' ', cells, top, &done);
+    FillConsoleOutputAttribute(Output, info.wAttributes, cells, top, &done);
+    SetConsoleCursorPosition(Output, top);
+  }
+  Column = 0;
+}
+
+void WriteText(const char* text) { WriteCharacters(text, false); }
+
+void WriteLine(const char* text) { WriteCharacters(text, true); }
+
+void WriteChar(char c) {
+  OutputBuffer out;
+  out.Count = 0;
+  PutCharacter(out, static_cast<uint8_t>(c));
+  Emit(out);
+  HandleBreak();
+}
+
+// Ends the run with ^C after Ctrl-C or Ctrl-Break, as Ctrl-Break does on
+// the PC.
+static void HandleBreak() {
+  if (!BreakRequested) return;
+  BreakRequested = 0;
+  FlushConsoleInputBuffer(Input);
+  WriteCharacters("^C\r\n", false);
+  EndRun(255);
+}
+
+// The PC scan code of an extended key, by its virtual-key code; 0 for a
+// key the PC keyboard has no such code for.
+static uint8_t ScanCodeOf(WORD virtualKey) {
+  switch (virtualKey) {
+    case VK_UP: return 0x48;
+    case VK_DOWN: return 0x50;
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_HOME: return 0x47;
+    case VK_END: return 0x4F;
+    case VK_PRIOR: return 0x49;
+    case VK_NEXT: return 0x51;
+    case VK_INSERT: return 0x52;
+    case VK_DELETE: return 0x53;
+    case VK_F11: return 0x85;
+    case VK_F12: return 0x86;
+  }
+  if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return static_cast<uint8_t>(0x3B + virtualKey - VK_F1);
+  return 0;
+}
+
+// A key as the PC keyboard BIOS would give it: a character code, or 0
+// with a scan code for an extended key. Key releases, modifier keys and
+// other events are passed over.
+static uint16_t ReadConsoleKey() {
+  for (;;) {
+    const HANDLE waits[2] = {Input, BreakEvent};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    if (BreakRequested) return 0x2E03;
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(Input, &record, 1, &got)) EndRun(255);
+    if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    const WCHAR c = key.uChar.UnicodeChar;
+    if (c != 0) {
+      char code = '?';
+      BOOL unmapped = FALSE;
+      WideCharToMultiByte(437, 0, &c, 1, &code, 1, nullptr, &unmapped);
+      if (unmapped) code = '?';
+      return static_cast<uint16_t>(static_cast<uint8_t>(code));
+    }
+    const uint8_t scan = ScanCodeOf(key.wVirtualKeyCode);
+    if (scan != 0) return static_cast<uint16_t>(scan << 8);
+  }
+}
+
+uint8_t ReadKeyNoEcho() {
+  uint8_t result;
+  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(ReadConsoleKey(), PendingScanCode);
+  HandleBreak();
+  return result;
+}

@@ -1,0 +1,163 @@
+// File services on Windows: the system's own name lookup, every open for
+// reading and writing, files shared with the program's own other handles.
+#include "platform/win/win_host.h"
+
+// The open files' handles; a ByteFile holds its slot's number.
+static const int HandleSlots = 8;
+static HANDLE Handles[HandleSlots];
+
+static void CopyName(char* to, const char* from) {
+  int i = 0;
+  for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];
+  to[i] = 0;
+}
+
+static void FailWithLastError() { SetFailure(FailureCodeForWindows(GetLastError())); }
+
+static bool CheckOpen(const ByteFile& file) {
+  if (file.IsOpen) return true;
+  SetFailure(103);
+  return false;
+}
+
+static HANDLE HandleOf(const ByteFile& file) { return Handles[file.Handle]; }
+
+bool FileExists(const char* name) {
+  char search[FileNameLimit + 1];
+  CopyName(search, name);
+  WIN32_FIND_DATAA found;
+  const HANDLE h = FindFirstFileA(search, &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  return true;
+}
+
+// The volume and file index tell files apart, whatever name they are under.
+static bool IdentityOf(HANDLE h, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  identity = {{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, 0}};
+  return true;
+}
+
+void OpenExisting(ByteFile& file, const char* name) {
+  CopyName(file.Name, name);
+  file.RecordSize = 1;
+  file.IsOpen = false;
+  int slot = 0;
+  while (slot < HandleSlots && Handles[slot] != nullptr) slot++;
+  if (slot == HandleSlots) {
+    SetFailure(4);
+    return;
+  }
+  const HANDLE h = CreateFileA(file.Name, GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    FailWithLastError();
+    return;
+  }
+  if (!IdentityOf(h, file.Identity)) {
+    FailWithLastError();
+    CloseHandle(h);
+    return;
+  }
+  Handles[slot] = h;
+  file.Handle = static_cast<uint16_t>(slot);
+  file.IsOpen = true;
+}
+
+bool NameLeadsTo(const char* name, const ByteFile& file) {
+  char path[FileNameLimit + 1];
+  CopyName(path, name);
+  const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FileIdentity identity;
+  const bool same = IdentityOf(h, identity) && file.IsOpen && SameIdentity(identity, file.Identity);
+  CloseHandle(h);
+  return same;
+}
+
+void SeekTo(ByteFile& file, int32_t position) {
+  if (!CheckOpen(file)) return;
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  if (!SetFilePointerEx(HandleOf(file), to, nullptr, FILE_BEGIN)) FailWithLastError();
+}
+
+// One read or write of count bytes; the count moved.
+static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count) {
+  DWORD moved = 0;
+  const BOOL done = write ? WriteFile(HandleOf(file), buffer, count, &moved, nullptr)
+                          : ReadFile(HandleOf(file), buffer, count, &moved, nullptr);
+  if (!done) {
+    FailWithLastError();
+    return 0;
+  }
+  return moved;
+}
+
+uint8_t ReadFileByte(ByteFile& file) {
+  uint8_t b = 0;
+  if (CheckOpen(file) && Transfer(file, false, &b, 1) == 0) SetFailure(100);
+  return b;
+}
+
+void WriteFileByte(ByteFile& file, uint8_t value) {
+  if (CheckOpen(file) && Transfer(file, true, &value, 1) == 0) SetFailure(101);
+}
+
+uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
+  if (!CheckOpen(file)) return 0;
+  uint16_t total = 0;
+  while (total < count) {
+    const DWORD got = Transfer(file, false, buffer + total, count - total);
+    if (got == 0) break;
+    total = static_cast<uint16_t>(total + got);
+  }
+  return total;
+}
+
+uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
+  if (!CheckOpen(file) || count == 0) return 0;
+  const DWORD put = Transfer(file, true, const_cast<uint8_t*>(buffer), count);
+  if (put < count) SetFailure(101);
+  return static_cast<uint16_t>(put);
+}
+
+void FlushFile(ByteFile& file) {
+  if (CheckOpen(file) && !FlushFileBuffers(HandleOf(file))) FailWithLastError();
+}
+
+// Windows locks are mandatory: a lock on the file's bytes would refuse
+// the program's own stream its reads. The lock is taken on a byte far
+// past any end a file here can have, which every run asks for and no
+// read touches.
+void LockFile(ByteFile& file) {
+  if (!CheckOpen(file)) return;
+  OVERLAPPED at = {};
+  at.OffsetHigh = 0x7FFFFFFF;
+  if (!LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    FailWithLastError();
+  }
+}
+
+// A file of 2 GiB or more reads as a negative size.
+int32_t FileLength(ByteFile& file) {
+  if (!CheckOpen(file)) return 0;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(HandleOf(file), &size)) {
+    FailWithLastError();
+    return 0;
+  }
+  return size.QuadPart > 0x7FFFFFFF ? -1 : static_cast<int32_t>(size.QuadPart);
+}
+
+void CloseFile(ByteFile& file) {
+  if (!CheckOpen(file)) return;
+  file.IsOpen = false;
+  const HANDLE h = HandleOf(file);
+  Handles[file.Handle] = nullptr;
+  if (!CloseHandle(h)) FailWithLastError();
+}

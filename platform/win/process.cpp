@@ -1,0 +1,157 @@
+// Failure, heap, command-line and process services on Windows.
+#include <emmintrin.h>
+
+#include "platform/report.h"
+#include "platform/win/win_host.h"
+
+static uint8_t PendingFailure = 0;
+
+void SetFailure(uint8_t code) { PendingFailure = code; }
+
+uint8_t TakeFailure() {
+  const uint8_t code = PendingFailure;
+  PendingFailure = 0;
+  return code;
+}
+
+uint8_t FailureCodeForWindows(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return static_cast<uint8_t>(error);  // 2, 3, 4, 5, 32, 33 as on DOS
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return 3;
+    case ERROR_INVALID_HANDLE:
+      return 103;
+    case ERROR_WRITE_PROTECT:
+      return 150;
+    case ERROR_NOT_READY:
+      return 152;
+    case ERROR_GEN_FAILURE:
+      return 162;
+    case ERROR_HANDLE_EOF:
+      return 100;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return 101;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return 203;
+  }
+  return OtherHostErrorCode;
+}
+
+// The place of a check: its code address counted from the program's
+// image, split into a 64 KiB segment and an offset.
+static FailureSite SiteOf(const void* codeAddress) {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress) -
+                           reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr));
+  return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
+}
+
+__attribute__((noinline)) void FailureCheck() {
+  if (PendingFailure != 0) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
+}
+
+__attribute__((noinline)) void* AllocateBlock(uint16_t size) {
+  void* block = HeapAlloc(GetProcessHeap(), 0, size);
+  if (block == nullptr) FailRun(203, SiteOf(__builtin_return_address(0)));
+  return block;
+}
+
+void ReleaseBlock(void* block, uint16_t) { HeapFree(GetProcessHeap(), 0, block); }
+
+// Sixteen bytes at a time with SSE2, which every x86-64 processor has.
+const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+  while (to - from >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
+    if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
+    from += 16;
+  }
+  while (from < to && *from != value) from++;
+  return from;
+}
+
+// Run-ending console events (the window closed, logoff, shutdown) that
+// come while the patch is written wait here until it is done.
+static volatile LONG HoldDepth = 0;
+
+void HoldInterrupts() { InterlockedIncrement(&HoldDepth); }
+
+void ReleaseInterrupts() { InterlockedDecrement(&HoldDepth); }
+
+// The command line after the program's name, as the system passed it.
+static const char* CommandTail() {
+  const char* p = GetCommandLineA();
+  if (*p == '"') {
+    for (p++; *p != 0 && *p != '"'; p++) {
+    }
+    if (*p == '"') p++;
+  } else {
+    while (static_cast<unsigned char>(*p) > 32) p++;
+  }
+  return p;
+}
+
+bool FirstArgument(char argument[256]) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(CommandTail());
+  while (*p != 0 && *p <= 32) p++;
+  int n = 0;
+  for (; *p > 32; p++) {
+    if (n == 255) {
+      argument[n] = 0;
+      return false;
+    }
+    argument[n++] = static_cast<char>(*p);
+  }
+  argument[n] = 0;
+  return true;
+}
+
+// Termination requests stay held from here to the exit, so that the
+// ending cannot be cut short half-way.
+static void GiveBack() {
+  HoldInterrupts();
+  RestoreConsole();
+}
+
+void EndRun(uint8_t status) {
+  GiveBack();
+  ExitProcess(status);
+  for (;;) {
+  }
+}
+
+// Writes the report line to standard output.
+void FailRun(uint8_t code, FailureSite site) {
+  GiveBack();
+  const ReportLine line = FormatReport(code, site);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.Text, sizeof line.Text - 1, &written, nullptr);
+  ExitProcess(code);
+  for (;;) {
+  }
+}
+
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break only set the flag;
+// the window closed, logoff and shutdown end the run as the system's
+// Ctrl-C interrupt does, once the patch is written.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    BreakRequested = 1;
+    SetEvent(BreakEvent);
+    return TRUE;
+  }
+  while (HoldDepth > 0) Sleep(1);
+  RestoreConsole();
+  ExitProcess(255);
+  return TRUE;
+}

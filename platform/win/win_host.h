@@ -1,0 +1,32 @@
+// What the Windows service files share among themselves.
+#ifndef PLATFORM_WIN_WIN_HOST_H
+#define PLATFORM_WIN_WIN_HOST_H
+
+#include <windows.h>
+
+#include "platform/services.h"
+
+// Failure codes for host errors that have no MS-DOS counterpart, as on
+// POSIX.
+const uint8_t NoConsoleCode = 240;
+const uint8_t OtherHostErrorCode = 241;
+
+// Set by the console control handler; tested by the console operations.
+extern volatile LONG BreakRequested;
+// Signalled with BreakRequested, so that a waiting key read wakes.
+extern HANDLE BreakEvent;
+
+// Opens the process's console and puts it in the program's mode; false
+// when there is none.
+bool StartConsole();
+// Gives the console back its modes; safe from the control handler.
+void RestoreConsole();
+
+// The console control handler: Ctrl-C, Ctrl-Break and the run-ending
+// events.
+BOOL WINAPI OnConsoleEvent(DWORD event);
+
+// The failure code for a Windows error code.
+uint8_t FailureCodeForWindows(DWORD error);
+
+#endif
