@@ -220,6 +220,13 @@ int main(int argc, char** argv) {
     stat((std::string(DOS_PROGRAMS) + "/" + name).c_str(), &info);
     Row(std::string("size of ") + name, std::to_string(info.st_size) + " bytes", "6144 or fewer");
   }
+#ifdef WIN_PROGRAMS
+  for (const char* name : {"keldra.exe", "vansor.exe"}) {
+    struct stat info;
+    stat((std::string(WIN_PROGRAMS) + "/" + name).c_str(), &info);
+    Row(std::string("size of ") + name + " (Windows, x86-64)", std::to_string(info.st_size) + " bytes", "for the record");
+  }
+#endif
   for (uint32_t size : {512 * 1024u, 8 * MiB}) {
     const uint32_t ticks = DosTicks(size);
     Row("DOSBox, cycles=fixed 3000: whole run on " +

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,11 +29,44 @@ struct Program {
   const char* Path;
 };
 
-const Program Keldra = {KeldraProfile, KeldraSites, KELDRA_PROGRAM};
-const Program Vansor = {VansorProfile, VansorSites, VANSOR_PROGRAM};
+// A Windows program runs under Wine, in the prefix the suite made for it,
+// with the terminal as its console.
+void WineSetup(RunSetup& setup) {
+#ifdef WINE_PROGRAM
+  setup.Arguments.insert(setup.Arguments.begin(), setup.Program);
+  setup.Program = WINE_PROGRAM;
+  setup.Environment = {{"WINEPREFIX", WINE_PREFIX},  {"WINEDEBUG", "-all"},
+                       {"WINEDLLOVERRIDES", "winemenubuilder.exe=d"},
+                       {"LANG", "C.UTF-8"},          {"HOME", WINE_HOME},
+                       {"DISPLAY", ""}};
+  setup.RawTerminal = true;
+  // Wine shows the console on the first of standard output and standard
+  // error that is a terminal; standard output keeps the report.
+  setup.StderrToTerminal = true;
+#else
+  (void)setup;
+#endif
+}
 
-class Screens : public testing::Test {
+// The programs of one platform, and how they are started.
+struct Platform {
+  const char* Name;
+  const char* KeldraPath;
+  const char* VansorPath;
+  bool UnderWine;
+};
+
+const Platform Posix = {"Posix", KELDRA_PROGRAM, VANSOR_PROGRAM, false};
+
+class Screens : public testing::TestWithParam<Platform> {
  protected:
+  Screens()
+      : Keldra{KeldraProfile, KeldraSites, GetParam().KeldraPath},
+        Vansor{VansorProfile, VansorSites, GetParam().VansorPath} {}
+
+  const Program Keldra;
+  const Program Vansor;
+
   std::string Target(const Program& program) const { return dir_.File(program.Sites.TargetFile); }
 
   void MakeGame(const Program& program, uint32_t size = 20000) {
@@ -45,19 +79,50 @@ class Screens : public testing::Test {
     setup.Program = program.Path;
     setup.Arguments = std::move(arguments);
     setup.Directory = dir_.Path();
+    if (GetParam().UnderWine) WineSetup(setup);
     return setup;
   }
 
   // Runs to the prompt, types keys and waits for the end.
   int Answer(TerminalRun& run, const std::string& keys) {
-    EXPECT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }))
+    EXPECT_TRUE(run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
+                            10000))
         << run.Row(17);
     run.Type(keys);
     return run.Finish();
   }
 
+  // Wine's console does not send the blanks at the end of a row; the
+  // rows are compared without them there.
+  std::string Shown(std::string row) const {
+    if (GetParam().UnderWine) row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+  }
+  Rows Shown(Rows rows) const {
+    for (std::string& row : rows) row = Shown(row);
+    return rows;
+  }
+
+  // A read-only target. Under Wine root may write a file its permissions
+  // forbid, so there the file is made immutable as well (given back to
+  // the scratch folder in TearDown).
+  void MakeReadOnly(const std::string& path) {
+    chmod(path.c_str(), 0444);
+    if (!GetParam().UnderWine) return;
+    if (system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "no immutable files here: under Wine a read-only file stays writable";
+    }
+    immutable_.push_back(path);
+  }
+
+  void TearDown() override {
+    for (const std::string& path : immutable_) {
+      if (system(("chattr -i '" + path + "'").c_str()) != 0) ADD_FAILURE() << path;
+    }
+  }
+
   void ExpectScreen(const TerminalRun& run, const Rows& rows, int cursorRow) {
-    EXPECT_EQ(run.Screen(), rows);
+    EXPECT_EQ(Shown(run.Screen()), Shown(rows));
     EXPECT_EQ(run.CursorRow(), cursorRow);
     EXPECT_EQ(run.CursorColumn(), 1);
     EXPECT_TRUE(run.ModeRestored());
@@ -65,6 +130,7 @@ class Screens : public testing::Test {
 
   ScratchDir dir_;
   std::vector<uint8_t> original_;
+  std::vector<std::string> immutable_;
 };
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -75,9 +141,23 @@ void ExpectReport(const std::string& out, const std::string& code) {
       << out;
 }
 
+// What only the POSIX programs have: signals, a terminal that goes away,
+// standard output closed, arguments that arrive apart (a Windows program
+// gets its command line as one text, quoted by whoever started it).
+class PosixScreens : public Screens {};
+
 }  // namespace
 
-TEST_F(Screens, BadArgumentShowsTheSyntax) {
+std::string NameOf(const testing::TestParamInfo<Platform>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Programs, Screens, testing::Values(Posix), NameOf);
+INSTANTIATE_TEST_SUITE_P(Programs, PosixScreens, testing::Values(Posix), NameOf);
+#ifdef KELDRA_EXE
+INSTANTIATE_TEST_SUITE_P(WindowsPrograms, Screens,
+                         testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
+#endif
+
+TEST_P(Screens, BadArgumentShowsTheSyntax) {
   for (const Program* program : {&Keldra, &Vansor}) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"33"}, {"$"}, {"5a"}, {"-1"}, {"\"5\""},
@@ -94,21 +174,26 @@ TEST_F(Screens, BadArgumentShowsTheSyntax) {
   }
 }
 
-TEST_F(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
+TEST_P(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
   MakeGame(Keldra);
-  const char* keys[] = {"n", "N", "\r", " ", "\x1b", "\x1bOP", "\x1b[A", "\x1b[24~",
-                        "\x1b[1;5C", "\x1b[99;99x", "\xc3\xbf", "\x1b\xc3\xa9", "\x7f", "\x1a", "\x1c"};
+  // Wine holds a lone Escape until the next key comes, and leaves Ctrl-Z
+  // and Ctrl-\ to the terminal, which stops or quits it; nor does a bell
+  // pass through its console.
+  const bool wine = GetParam().UnderWine;
+  const char* keys[] = {"n", "N", "\r", " ", "\x1bOP", "\x1b[A", "\x1b[24~", "\x1b[1;5C",
+                        "\x1b[99;99x", "\xc3\xbf", "\x1b\xc3\xa9", "\x7f", "\x1b", "\x1a", "\x1c"};
   for (const char* key : keys) {
+    if (wine && (strcmp(key, "\x1b") == 0 || strcmp(key, "\x1a") == 0 || strcmp(key, "\x1c") == 0)) continue;
     TerminalRun run(Setup(Keldra, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, key), 0)) << key;
     ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
-    EXPECT_EQ(run.Bells(), 1);
+    EXPECT_EQ(run.Bells(), wine ? 0 : 1);
     EXPECT_EQ(run.UnreadInput(), "") << key;
     EXPECT_EQ(ReadFile(Target(Keldra)), original_);
   }
 }
 
-TEST_F(Screens, PatchAndRestoreWithBothPrograms) {
+TEST_P(Screens, PatchAndRestoreWithBothPrograms) {
   for (const Program* program : {&Keldra, &Vansor}) {
     for (const char* value : {"5", "0"}) {
       MakeGame(*program);
@@ -131,7 +216,7 @@ TEST_F(Screens, PatchAndRestoreWithBothPrograms) {
 
 // The first run of characters above the blank in the arguments joined by
 // blanks is the value; a capital Y typed ahead answers the prompt.
-TEST_F(Screens, FirstArgumentIsTheFirstRunOfNonBlanks) {
+TEST_P(PosixScreens, FirstArgumentIsTheFirstRunOfNonBlanks) {
   struct Case {
     std::vector<std::string> Arguments;
     int Value;
@@ -149,7 +234,7 @@ TEST_F(Screens, FirstArgumentIsTheFirstRunOfNonBlanks) {
   }
 }
 
-TEST_F(Screens, MissingTarget) {
+TEST_P(Screens, MissingTarget) {
   TerminalRun run(Setup(Vansor, {"5"}));
   ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
   ExpectScreen(run,
@@ -158,7 +243,7 @@ TEST_F(Screens, MissingTarget) {
                10);
 }
 
-TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
+TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
   struct Case {
     const char* Name;
     const Program& Target;
@@ -186,9 +271,9 @@ TEST_F(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
   }
 }
 
-TEST_F(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
+TEST_P(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
   MakeGame(Keldra);
-  chmod(Target(Keldra).c_str(), 0444);
+  MakeReadOnly(Target(Keldra));
   ASSERT_EQ(mkdir(dir_.File("AP.EXE").c_str(), 0755), 0);
   for (const Program* program : {&Keldra, &Vansor}) {
     TerminalRun run(Setup(*program, {"5"}));
@@ -200,9 +285,9 @@ TEST_F(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
   EXPECT_EQ(ReadFile(Target(Keldra)), original_);
 }
 
-TEST_F(Screens, ReportGoesToTheScreenWhenStandardOutputIsTheTerminal) {
+TEST_P(Screens, ReportGoesToTheScreenWhenStandardOutputIsTheTerminal) {
   MakeGame(Keldra);
-  chmod(Target(Keldra).c_str(), 0444);
+  MakeReadOnly(Target(Keldra));
   RunSetup setup = Setup(Keldra, {"5"});
   setup.StdoutToPipe = false;
   TerminalRun run(setup);
@@ -214,7 +299,7 @@ TEST_F(Screens, ReportGoesToTheScreenWhenStandardOutputIsTheTerminal) {
   EXPECT_TRUE(run.ModeRestored());
 }
 
-TEST_F(Screens, InterruptKeyAtThePromptEndsWith255) {
+TEST_P(Screens, InterruptKeyAtThePromptEndsWith255) {
   MakeGame(Keldra);
   TerminalRun run(Setup(Keldra, {"5"}));
   ASSERT_TRUE(ExitedWith(Answer(run, "\x03"), 255));
@@ -227,7 +312,7 @@ TEST_F(Screens, InterruptKeyAtThePromptEndsWith255) {
 
 // Every signal that would end the program ends the run with 255, the
 // terminal given back and the cursor at the start of a fresh line.
-TEST_F(Screens, SignalsAtThePromptEndWith255) {
+TEST_P(PosixScreens, SignalsAtThePromptEndWith255) {
   MakeGame(Keldra);
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
                      SIGVTALRM, SIGPROF, SIGPWR, SIGRTMIN, SIGRTMAX}) {
@@ -248,7 +333,7 @@ TEST_F(Screens, SignalsAtThePromptEndWith255) {
 // A terminal that goes away with no hang-up signal reaching the program
 // (it is not the session leader, and the leader lives on) ends the run
 // at the next key read, as a hang-up would.
-TEST_F(Screens, TerminalGoneWithoutHangUpEndsWith255) {
+TEST_P(PosixScreens, TerminalGoneWithoutHangUpEndsWith255) {
   MakeGame(Keldra);
   RunSetup setup = Setup(Keldra, {"5"});
   setup.JobControl = true;
@@ -262,7 +347,7 @@ TEST_F(Screens, TerminalGoneWithoutHangUpEndsWith255) {
 }
 
 // A closed standard output costs the report line, never the exit status.
-TEST_F(Screens, ClosedStandardOutputKeepsTheFailureCode) {
+TEST_P(PosixScreens, ClosedStandardOutputKeepsTheFailureCode) {
   MakeGame(Keldra);
   chmod(Target(Keldra).c_str(), 0444);
   RunSetup setup = Setup(Keldra, {"5"});
@@ -273,7 +358,7 @@ TEST_F(Screens, ClosedStandardOutputKeepsTheFailureCode) {
   EXPECT_TRUE(run.ModeRestored());
 }
 
-TEST_F(Screens, NoTerminalEndsBeforeAnythingIsOpened) {
+TEST_P(PosixScreens, NoTerminalEndsBeforeAnythingIsOpened) {
   MakeGame(Keldra);
   RunSetup setup = Setup(Keldra, {"5"});
   setup.WithTerminal = false;

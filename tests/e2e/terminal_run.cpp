@@ -64,6 +64,12 @@ void ReadAvailable(int fd, std::string& into) {
 TerminalRun::TerminalRun(const RunSetup& setup) {
   struct winsize size = {Rows, Columns, 0, 0};
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  if (setup.RawTerminal) {
+    struct termios raw;
+    tcgetattr(slave_, &raw);
+    raw.c_lflag &= ~(ECHO | ICANON);
+    tcsetattr(slave_, TCSANOW, &raw);
+  }
   tcgetattr(slave_, &before_);
   fcntl(master_, F_SETFL, O_NONBLOCK);
   if (!setup.TypeAhead.empty()) Type(setup.TypeAhead);
@@ -81,7 +87,7 @@ TerminalRun::TerminalRun(const RunSetup& setup) {
       dup2(null, 0);
     }
     dup2(setup.StdoutToPipe || !setup.WithTerminal ? out[1] : slave_, 1);
-    dup2(err[1], 2);
+    dup2(setup.StderrToTerminal ? slave_ : err[1], 2);
     const int pidOut = dup(pid[1]);
     for (int fd = 3; fd < 256; fd++) {
       if (fd != pidOut) close(fd);
@@ -112,6 +118,13 @@ TerminalRun::TerminalRun(const RunSetup& setup) {
       if (write(pidOut, &self, sizeof self) != sizeof self) _exit(122);
     }
     close(pidOut);
+    for (const auto& [name, value] : setup.Environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     if (setup.CloseStdinStdout) {
       close(0);
       close(1);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -25,6 +26,13 @@ struct RunSetup {
   // that waits for it, as a shell with job control does, so that stop
   // signals stop it.
   bool JobControl = false;
+  // Variables set for the program (an empty value unsets one).
+  std::vector<std::pair<std::string, std::string>> Environment;
+  // Echo and line editing off before the program starts, as a program
+  // that reads the terminal itself expects (the interrupt key kept).
+  bool RawTerminal = false;
+  // Standard error on the terminal, not in a pipe.
+  bool StderrToTerminal = false;
 };
 
 class TerminalRun {
