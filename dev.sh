@@ -2,14 +2,14 @@
 # Installs what the build needs, builds, and runs the demo or the tests.
 #
 #   ./dev.sh demo    build, then run keldra 5 on a folder with a synthetic RB.EXE
-#   ./dev.sh test    build, then run the whole test suite
+#   ./dev.sh test    build, make the packages, then run the whole test suite
 #   ./dev.sh bench   build, then print the performance table
 #   ./dev.sh build   build only
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
-packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 e2fsprogs)
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 e2fsprogs dpkg-dev man-db groff-base unzip)
 
 install_missing() {
   local missing=()
@@ -40,7 +40,8 @@ run_demo() {
 
 case "${1:-}" in
   demo) install_missing; build_all; run_demo ;;
-  test) install_missing; build_all; ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
+  test) install_missing; build_all; cmake --build "$build" --target package >/dev/null
+        ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   bench) install_missing; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
          "$build/bench/patcher_bench" ;;
   build) install_missing; build_all ;;

@@ -333,3 +333,29 @@ TEST(DosPrograms, ConsoleWrapsAtTheLastColumnAndRingsTheBell) {
   EXPECT_EQ(dos.Case(bad).ExitCode, 0);
   EXPECT_EQ(ReadFile(dos.Drive() + "/BELL.BIN"), (std::vector<uint8_t>{1, 0, 1, 0}));
 }
+
+// The DOS document as a player reads it: TYPE shows its first lines on
+// the PC's screen as they are written.
+TEST(DosPrograms, DocumentReadsWithType) {
+  const std::vector<uint8_t> doc = ReadFile(std::string(DOS_DOCS) + "/KELDRA.DOC");
+  const std::string text(doc.begin(), doc.end());
+  Rows lines;
+  std::string head;
+  for (size_t at = 0; lines.size() < 20;) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = text.substr(at, end - at);
+    head += line + "\r\n";
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+    at = end + 2;
+  }
+  DosBoxRun dos;
+  ASSERT_TRUE(WriteFile(dos.Drive() + "/HEAD.DOC", std::vector<uint8_t>(head.begin(), head.end())));
+  dos.AddLine("CLS");
+  dos.AddLine("TYPE \\HEAD.DOC");
+  dos.AddLine("SCRSAVE \\SCR.BIN");
+  ASSERT_TRUE(dos.Boot());
+  const DosScreen screen = dos.SavedScreen(0);
+  EXPECT_EQ(Rows(screen.Rows.begin(), screen.Rows.begin() + 20), lines);
+}
