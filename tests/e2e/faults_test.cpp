@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/e2e/terminal_run.h"
+#include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
 #include "tests/support.h"
@@ -478,3 +479,44 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
     EXPECT_EQ(info.st_size, c.Size) << c.Name;
   }
 }
+
+#ifdef KELDRA_EXE
+// The same two runs with the Windows program under Wine. strace holds the
+// first in its scan, at its third read of the target, picked out by the
+// file's path; Wine drops keys typed before it starts, so both prompts are
+// answered when they show.
+TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  auto answer = [](TerminalRun& run) {
+    const bool prompted = run.WaitFor(
+        [&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; }, 30000);
+    run.Type("y");
+    return prompted;
+  };
+  RunSetup first;
+  first.Program = STRACE_PROGRAM;
+  first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read",
+                     "-e", "inject=read:delay_enter=15000000:when=3", WINE_PROGRAM, KELDRA_EXE, "5"};
+  first.Directory = dir.Path();
+  WineEnvironment(first);
+  TerminalRun a(first);
+  ASSERT_TRUE(answer(a));
+  ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }, 30000));
+  RunSetup second;
+  second.Program = KELDRA_EXE;
+  second.Arguments = {"9"};
+  second.Directory = dir.Path();
+  WineSetup(second);
+  {
+    TerminalRun b(second);
+    ASSERT_TRUE(answer(b));
+    const int status = b.Finish(30000);
+    EXPECT_TRUE(ExitedWith(status, 33)) << status;
+    ExpectReport(b.Stdout(), 33);
+    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+  }
+  EXPECT_TRUE(ExitedWith(a.Finish(60000), 0));
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
+}
+#endif

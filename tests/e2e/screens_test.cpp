@@ -12,6 +12,7 @@
 
 #include "patcher/profile.h"
 #include "tests/e2e/terminal_run.h"
+#include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
 #include "tests/support.h"
@@ -28,25 +29,6 @@ struct Program {
   const SiteTable& Sites;
   const char* Path;
 };
-
-// A Windows program runs under Wine, in the prefix the suite made for it,
-// with the terminal as its console.
-void WineSetup(RunSetup& setup) {
-#ifdef WINE_PROGRAM
-  setup.Arguments.insert(setup.Arguments.begin(), setup.Program);
-  setup.Program = WINE_PROGRAM;
-  setup.Environment = {{"WINEPREFIX", WINE_PREFIX},  {"WINEDEBUG", "-all"},
-                       {"WINEDLLOVERRIDES", "winemenubuilder.exe=d"},
-                       {"LANG", "C.UTF-8"},          {"HOME", WINE_HOME},
-                       {"DISPLAY", ""}};
-  setup.RawTerminal = true;
-  // Wine shows the console on the first of standard output and standard
-  // error that is a terminal; standard output keeps the report.
-  setup.StderrToTerminal = true;
-#else
-  (void)setup;
-#endif
-}
 
 // The programs of one platform, and how they are started.
 struct Platform {
