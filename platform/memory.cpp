@@ -1,4 +1,5 @@
-// The memory functions that GCC may call on its own.
+// The memory functions that GCC may call on its own, for the platforms
+// that link no C library (DOS, Windows).
 #include <stddef.h>
 
 extern "C" {
