@@ -34,6 +34,7 @@ uint8_t FailureCodeForWindows(DWORD error) {
     case ERROR_NOT_READY:
       return 152;
     case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
       return 162;
     case ERROR_HANDLE_EOF:
       return 100;

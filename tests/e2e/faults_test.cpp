@@ -520,3 +520,37 @@ TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }
 #endif
+
+#ifdef KELDRA_EXE
+// The Windows program's write or flush of the target fails (strace picks
+// the call out by the file's path): the original bytes go back before
+// the report. The codes are those of the Windows errors Wine makes of an
+// input or output error there: a write short of its bytes (101) and a
+// drive not ready (152).
+TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
+  struct Case {
+    const char* Call;
+    int Code;
+  } cases[] = {{"write", 101}, {"fsync", 152}};
+  for (const Case& c : cases) {
+    const char* call = c.Call;
+    ScratchDir dir;
+    const Target t = MakeGame(dir.Path());
+    RunSetup setup;
+    setup.Program = STRACE_PROGRAM;
+    setup.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", std::string("trace=") + call,
+                       "-e", std::string("inject=") + call + ":error=EIO:when=1", WINE_PROGRAM, KELDRA_EXE, "5"};
+    setup.Directory = dir.Path();
+    WineEnvironment(setup);
+    TerminalRun run(setup);
+    ASSERT_TRUE(run.WaitFor(
+        [&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; }, 30000));
+    run.Type("y");
+    const int status = run.Finish(60000);
+    EXPECT_TRUE(ExitedWith(status, c.Code)) << call << ": " << status;
+    ExpectReport(run.Stdout(), c.Code);
+    EXPECT_EQ(run.Row(10), "  RB.EXE Is Unchanged") << call;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << call;
+  }
+}
+#endif
