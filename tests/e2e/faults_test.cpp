@@ -522,6 +522,72 @@ TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
 #endif
 
 #ifdef KELDRA_EXE
+namespace {
+
+// keldra.exe 5 under Wine, under strace with the given options and its
+// calls on the target picked out by the file's path; the prompt is
+// answered when it shows.
+int WindowsRun(const ScratchDir& dir, const Target& t, const std::vector<std::string>& options,
+               std::string* stdoutText = nullptr, std::string* row10 = nullptr) {
+  RunSetup setup;
+  setup.Program = STRACE_PROGRAM;
+  setup.Arguments = {"-f", "-qq", "-P", t.Path};
+  setup.Arguments.insert(setup.Arguments.end(), options.begin(), options.end());
+  setup.Arguments.insert(setup.Arguments.end(), {WINE_PROGRAM, KELDRA_EXE, "5"});
+  setup.Directory = dir.Path();
+  WineEnvironment(setup);
+  TerminalRun run(setup);
+  if (!run.WaitFor([&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; },
+                   30000)) {
+    return -1;
+  }
+  run.Type("y");
+  const int status = run.Finish(60000);
+  if (stdoutText != nullptr) *stdoutText = run.Stdout();
+  if (row10 != nullptr) *row10 = run.Row(10);
+  return status;
+}
+
+}  // namespace
+
+// SIGKILL at the Windows program's calls on the target around the write:
+// the read of the span, the write and the flush. The file is whole,
+// patched or not. (Each run under Wine and strace takes
+// seconds, so the calls before, the same core's as on POSIX, are left to
+// the POSIX program's test.)
+TEST(WindowsFaults, KilledAroundTheWriteLeavesTheTargetWholeOrUntouched) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const std::string log = dir.File("calls.log");
+  ASSERT_TRUE(ExitedWith(WindowsRun(dir, t, {"-o", log}), 0));
+  ASSERT_EQ(OutcomeOf(t), Outcome::Patched);
+  std::vector<Call> calls;
+  std::map<std::string, int> seen;
+  std::ifstream in(log);
+  const std::regex call("^[0-9]+ +([a-z0-9_]+)\\(");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, call)) calls.push_back({m[1], ++seen[m[1]]});
+  }
+  std::vector<Call> around;
+  for (const Call& c : calls) {
+    if ((c.Name == "read" && c.Ordinal == seen["read"]) || c.Name == "write") around.push_back(c);
+    if (c.Name == "fsync") around.push_back(c);
+  }
+  ASSERT_EQ(around.size(), 3u);
+  calls = around;
+  std::map<Outcome, int> outcomes;
+  for (const Call& c : calls) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    WindowsRun(dir, t, {"-o", "/dev/null", "-e", "trace=" + c.Name, "-e", Inject(c.Name, "signal=SIGKILL", c.Ordinal)});
+    const Outcome outcome = OutcomeOf(t);
+    EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
+    outcomes[outcome]++;
+  }
+  EXPECT_GT(outcomes[Outcome::Unchanged], 0);
+  EXPECT_GT(outcomes[Outcome::Patched], 0);
+}
+
 // The Windows program's write or flush of the target fails (strace picks
 // the call out by the file's path): the original bytes go back before
 // the report. The codes are those of the Windows errors Wine makes of an
