@@ -40,6 +40,8 @@ struct Platform {
 
 const Platform Posix = {"Posix", KELDRA_PROGRAM, VANSOR_PROGRAM, false};
 
+void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.Name; }
+
 class Screens : public testing::TestWithParam<Platform> {
  protected:
   Screens()
