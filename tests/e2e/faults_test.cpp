@@ -136,6 +136,24 @@ std::string Inject(const std::string& name, const std::string& what, int when) {
   return "inject=" + name + ":" + what + ":when=" + std::to_string(when);
 }
 
+// Runs the program once for each call with the strace options that kill
+// it there (run(options, call) makes the run), and checks after each that
+// the file is whole. Killed before its write the file is as it was,
+// killed at the flush, after the write, it is patched: both must occur.
+template <typename Run>
+void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, Run run) {
+  std::map<Outcome, int> outcomes;
+  for (const Call& c : calls) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    run({"-e", "trace=" + c.Name, "-e", Inject(c.Name, "signal=SIGKILL", c.Ordinal)}, c);
+    const Outcome outcome = OutcomeOf(t);
+    EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
+    outcomes[outcome]++;
+  }
+  EXPECT_GT(outcomes[Outcome::Unchanged], 0);
+  EXPECT_GT(outcomes[Outcome::Patched], 0);
+}
+
 void ExpectReport(const std::string& out, int code) {
   char digits[4];
   snprintf(digits, sizeof digits, "%03d", code);
@@ -153,22 +171,12 @@ TEST(Faults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
   const Target t = MakeGame(dir.Path());
   const std::vector<Call> calls = TargetCalls(dir, t);
   ASSERT_GE(calls.size(), 15u);
-  std::map<Outcome, int> outcomes;
-  for (const Call& c : calls) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
-    TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + c.Name, "-e",
-                                        Inject(c.Name, "signal=SIGKILL", c.Ordinal)}));
+  ExpectWholeAfterEachKill(t, calls, [&](const std::vector<std::string>& kill, const Call& c) {
+    TerminalRun run(Traced(dir.Path(), kill));
     const int status = run.Finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << c.Name << " #" << c.Ordinal << ": " << status;
-    const Outcome outcome = OutcomeOf(t);
-    EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
-    outcomes[outcome]++;
-  }
-  // Killed before its write the file is as it was; killed at the flush,
-  // after the write, it is patched.
-  EXPECT_GT(outcomes[Outcome::Unchanged], 0);
-  EXPECT_GT(outcomes[Outcome::Patched], 0);
+  });
 }
 
 // A failure while the span is written or flushed puts the original bytes
@@ -576,16 +584,10 @@ TEST(WindowsFaults, KilledAroundTheWriteLeavesTheTargetWholeOrUntouched) {
   }
   ASSERT_EQ(around.size(), 3u);
   calls = around;
-  std::map<Outcome, int> outcomes;
-  for (const Call& c : calls) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
-    WindowsRun(dir, t, {"-o", "/dev/null", "-e", "trace=" + c.Name, "-e", Inject(c.Name, "signal=SIGKILL", c.Ordinal)});
-    const Outcome outcome = OutcomeOf(t);
-    EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
-    outcomes[outcome]++;
-  }
-  EXPECT_GT(outcomes[Outcome::Unchanged], 0);
-  EXPECT_GT(outcomes[Outcome::Patched], 0);
+  ExpectWholeAfterEachKill(t, calls, [&](std::vector<std::string> kill, const Call&) {
+    kill.insert(kill.begin(), {"-o", "/dev/null"});
+    WindowsRun(dir, t, kill);
+  });
 }
 
 // The Windows program's write or flush of the target fails (strace picks
