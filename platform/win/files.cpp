@@ -86,8 +86,11 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (!SetFilePointerEx(HandleOf(file), to, nullptr, FILE_BEGIN)) FailWithLastError();
 }
 
-// One read or write of count bytes; the count moved.
-static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count) {
+// One read or write of count bytes; the count moved, 0 after a failure,
+// which keeps its own code. Fewer bytes than asked fail with shortCode,
+// unless it is 0.
+static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count, uint8_t shortCode) {
+  if (!CheckOpen(file)) return 0;
   DWORD moved = 0;
   const BOOL done = write ? WriteFile(HandleOf(file), buffer, count, &moved, nullptr)
                           : ReadFile(HandleOf(file), buffer, count, &moved, nullptr);
@@ -95,24 +98,22 @@ static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count) {
     FailWithLastError();
     return 0;
   }
+  if (moved < count && shortCode != 0) SetFailure(shortCode);
   return moved;
 }
 
 uint8_t ReadFileByte(ByteFile& file) {
   uint8_t b = 0;
-  if (CheckOpen(file) && Transfer(file, false, &b, 1) == 0) SetFailure(100);
+  Transfer(file, false, &b, 1, 100);
   return b;
 }
 
-void WriteFileByte(ByteFile& file, uint8_t value) {
-  if (CheckOpen(file) && Transfer(file, true, &value, 1) == 0) SetFailure(101);
-}
+void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, true, &value, 1, 101); }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  if (!CheckOpen(file)) return 0;
   uint16_t total = 0;
   while (total < count) {
-    const DWORD got = Transfer(file, false, buffer + total, count - total);
+    const DWORD got = Transfer(file, false, buffer + total, count - total, 0);
     if (got == 0) break;
     total = static_cast<uint16_t>(total + got);
   }
@@ -120,10 +121,8 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
 }
 
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
-  if (!CheckOpen(file) || count == 0) return 0;
-  const DWORD put = Transfer(file, true, const_cast<uint8_t*>(buffer), count);
-  if (put < count) SetFailure(101);
-  return static_cast<uint16_t>(put);
+  if (count == 0) return 0;
+  return static_cast<uint16_t>(Transfer(file, true, const_cast<uint8_t*>(buffer), count, 101));
 }
 
 void FlushFile(ByteFile& file) {

@@ -489,6 +489,23 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
 }
 
 #ifdef KELDRA_EXE
+namespace {
+
+// Answers a Windows program's prompt with y once it shows: Wine drops
+// keys typed before it starts. False when no prompt came.
+bool AnswerUnderWine(TerminalRun& run) {
+  if (!run.WaitFor([&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; },
+                   30000)) {
+    return false;
+  }
+  run.Type("y");
+  return true;
+}
+
+}  // namespace
+#endif
+
+#ifdef KELDRA_EXE
 // The same two runs with the Windows program under Wine. strace holds the
 // first in its scan, at its third read of the target, picked out by the
 // file's path; Wine drops keys typed before it starts, so both prompts are
@@ -496,12 +513,6 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
 TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  auto answer = [](TerminalRun& run) {
-    const bool prompted = run.WaitFor(
-        [&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; }, 30000);
-    run.Type("y");
-    return prompted;
-  };
   RunSetup first;
   first.Program = STRACE_PROGRAM;
   first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read",
@@ -509,7 +520,7 @@ TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   first.Directory = dir.Path();
   WineEnvironment(first);
   TerminalRun a(first);
-  ASSERT_TRUE(answer(a));
+  ASSERT_TRUE(AnswerUnderWine(a));
   ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }, 30000));
   RunSetup second;
   second.Program = KELDRA_EXE;
@@ -518,7 +529,7 @@ TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   WineSetup(second);
   {
     TerminalRun b(second);
-    ASSERT_TRUE(answer(b));
+    ASSERT_TRUE(AnswerUnderWine(b));
     const int status = b.Finish(30000);
     EXPECT_TRUE(ExitedWith(status, 33)) << status;
     ExpectReport(b.Stdout(), 33);
@@ -545,11 +556,7 @@ int WindowsRun(const ScratchDir& dir, const Target& t, const std::vector<std::st
   setup.Directory = dir.Path();
   WineEnvironment(setup);
   TerminalRun run(setup);
-  if (!run.WaitFor([&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; },
-                   30000)) {
-    return -1;
-  }
-  run.Type("y");
+  if (!AnswerUnderWine(run)) return -1;
   const int status = run.Finish(60000);
   if (stdoutText != nullptr) *stdoutText = run.Stdout();
   if (row10 != nullptr) *row10 = run.Row(10);
@@ -592,32 +599,20 @@ TEST(WindowsFaults, KilledAroundTheWriteLeavesTheTargetWholeOrUntouched) {
 
 // The Windows program's write or flush of the target fails (strace picks
 // the call out by the file's path): the original bytes go back before
-// the report. The codes are those of the Windows errors Wine makes of an
-// input or output error there: a write short of its bytes (101) and a
-// drive not ready (152).
+// the report. Wine makes an input or output error there a drive not
+// ready (152).
 TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
-  struct Case {
-    const char* Call;
-    int Code;
-  } cases[] = {{"write", 101}, {"fsync", 152}};
-  for (const Case& c : cases) {
-    const char* call = c.Call;
+  for (const std::string call : {"write", "fsync"}) {
     ScratchDir dir;
     const Target t = MakeGame(dir.Path());
-    RunSetup setup;
-    setup.Program = STRACE_PROGRAM;
-    setup.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", std::string("trace=") + call,
-                       "-e", std::string("inject=") + call + ":error=EIO:when=1", WINE_PROGRAM, KELDRA_EXE, "5"};
-    setup.Directory = dir.Path();
-    WineEnvironment(setup);
-    TerminalRun run(setup);
-    ASSERT_TRUE(run.WaitFor(
-        [&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; }, 30000));
-    run.Type("y");
-    const int status = run.Finish(60000);
-    EXPECT_TRUE(ExitedWith(status, c.Code)) << call << ": " << status;
-    ExpectReport(run.Stdout(), c.Code);
-    EXPECT_EQ(run.Row(10), "  RB.EXE Is Unchanged") << call;
+    std::string report, row10;
+    const int status = WindowsRun(dir, t,
+                                  {"-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                   "inject=" + call + ":error=EIO:when=1"},
+                                  &report, &row10);
+    EXPECT_TRUE(ExitedWith(status, 152)) << call << ": " << status;
+    ExpectReport(report, 152);
+    EXPECT_EQ(row10, "  RB.EXE Is Unchanged") << call;
     EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << call;
   }
 }
