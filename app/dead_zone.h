@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-const int16_t MaxDeadZone = 32;
+#include "patcher/profile.h"
 
 // Converts text (optional leading blanks, an optional sign, decimal
 // digits or "$" and hex digits, nothing after) and checks that it lies in

@@ -107,7 +107,7 @@ void RunProgram() {
   ShowBanner();
   Line("Checking Files");
   if (!TargetExists(BuildProfile.TargetFile)) EndUnchanged("Patch Not Installed");
-  PatchValue = static_cast<uint8_t>(127 + DeadZone);
+  PatchValue = static_cast<uint8_t>(BasePatchValue + DeadZone);
   RestoreMode = DeadZone == 0;
   Line("");
   PatchTarget(BuildProfile.TargetFile);

@@ -38,10 +38,40 @@ static bool SpanFitsFile(const TargetProfile& profile) {
   return last < SpanLimit && last < ScannedSize - Anchor();
 }
 
+// True when the sites in Span hold what the game shipped with or what
+// this program writes there, so that the file is a copy of the game it
+// knows, patched or not: every plain site 127 to 159; the compare, dead
+// zone and jump all as shipped or all as patched, never a mix; the
+// guarded site anything, since its guard decides what it becomes.
+static bool SitesHoldKnownBytes(const TargetProfile& profile) {
+  bool asShipped = true;
+  bool asPatched = true;
+  for (int row = 0; row < PatchTableRows; row++) {
+    const PatchSite& site = profile.PatchTable[row];
+    const uint8_t held = Span[site.Distance];
+    switch (site.Rule) {
+      case WritePatchValue:
+        if (held < BasePatchValue || held > BasePatchValue + MaxDeadZone) return false;
+        break;
+      case WriteModeByte:
+        asShipped = asShipped && held == site.RestoreByte;
+        asPatched = asPatched && held == site.PatchByte;
+        break;
+      case WriteDeadZone:
+        asShipped = asShipped && held == site.RestoreByte;
+        asPatched = asPatched && held >= 1 && held <= MaxDeadZone;
+        break;
+      case WriteGuardedPatchValue:
+        break;
+    }
+  }
+  return asShipped || asPatched;
+}
+
 // True when the file open as patchFile is still the file the scan read,
-// under the same name, with the first signature at the Anchor and the
-// same size; Span then holds its bytes from the Anchor on. The size is
-// asked last, just before the write.
+// under the same name, with the first signature at the Anchor, sites that
+// hold known bytes and the same size; Span then holds its bytes from the
+// Anchor on. The size is asked last, just before the write.
 static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFile,
                                 const char* fileName) {
   if (!SameIdentity(patchFile.Identity, ScannedIdentity)) return false;
@@ -51,7 +81,7 @@ static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFil
   const uint16_t got = ReadBlock(patchFile, Span, count);
   FailureCheck();
   if (got != count || Span[0] != PortSignature[0] || Span[1] != PortSignature[1] ||
-      Span[2] != PortSignature[2]) {
+      Span[2] != PortSignature[2] || !SitesHoldKnownBytes(profile)) {
     return false;
   }
   // The name may have been given to another file since the scan began.

@@ -12,6 +12,11 @@ enum SiteRule : uint8_t {
   WriteGuardedPatchValue,
 };
 
+// PatchValue is BasePatchValue + DeadZone: the game's own 127 for 0, 128
+// to 159 for a dead zone of 1 to MaxDeadZone.
+const uint8_t BasePatchValue = 127;
+const int16_t MaxDeadZone = 32;
+
 // A guarded site holding more than GuardLimit receives GuardByte.
 const uint8_t GuardLimit = 160;
 const uint8_t GuardByte = 255;

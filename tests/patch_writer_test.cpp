@@ -154,7 +154,7 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
 }
 
 TEST(PatchWriter, FileJustLongEnoughIsPatched) {
-  const TargetLayout layout = FourSignaturesAt(100, 100 + 392 + 1);
+  const TargetLayout layout = expected::GameLayout(KeldraSites, 100, 100 + 392 + 1, 0xC8, 10);
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");

@@ -1,6 +1,6 @@
 // make-target: writes a synthetic target file for tests and demos.
 //
-//   make-target FILE --game keldra|vansor [--anchor N] [--size N]
+//   make-target FILE --game keldra|vansor [--anchor N] [--size N] [--byte N=V]...
 //   make-target FILE --size N [--signature N]... [--byte N=V]...
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +11,24 @@
 
 static uint32_t Number(const char* text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }
 
+static const char Usage[] =
+    "usage: make-target FILE --game keldra|vansor [--anchor N] [--size N] [--byte N=V]...\n"
+    "       make-target FILE --size N [--signature N]... [--byte N=V]...\n"
+    "\n"
+    "Filler bytes come from a fixed pseudo-random sequence with no BA byte.\n"
+    "--game lays four BA 01 02 signatures, the first at the anchor (default\n"
+    "4096) and the next 1000, 2000 and 3000 bytes on, and the game's own\n"
+    "unpatched bytes at the nine sites: 127 (7F) at every plain site, 3C 08 73\n"
+    "at the compare, and C8 at RB.EXE's guarded site. The size defaults to the\n"
+    "anchor plus 8192. --byte bytes are laid last, over everything else.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    fputs(Usage, stdout);
+    return 0;
+  }
   if (argc < 3) {
-    fprintf(stderr, "usage: make-target FILE (--game keldra|vansor | --size N) [options]\n");
+    fputs(Usage, stderr);
     return 2;
   }
   TargetLayout layout;
@@ -29,7 +44,14 @@ int main(int argc, char** argv) {
     }
     i++;
     if (option == "--game") {
-      game = strcmp(value, "vansor") == 0 ? &VansorProfile : &KeldraProfile;
+      if (strcmp(value, "keldra") == 0) {
+        game = &KeldraProfile;
+      } else if (strcmp(value, "vansor") == 0) {
+        game = &VansorProfile;
+      } else {
+        fprintf(stderr, "make-target: unknown game %s (keldra or vansor)\n", value);
+        return 2;
+      }
     } else if (option == "--anchor") {
       anchor = Number(value);
     } else if (option == "--size") {

@@ -114,6 +114,10 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   const int three = dos.AddCase({y}, "KELDRA 5");
   const int shortFile = dos.AddCase({y}, "VANSOR 5");
   const int blockEnds = dos.AddCase({y}, "VANSOR 20");
+  // Four signatures but sites this program does not know: the other
+  // game's file under this one's name, and a compare of AL with 9.
+  const int otherGame = dos.AddCase({y}, "KELDRA 5");
+  const int unknownCompare = dos.AddCase({y}, "VANSOR 0");
   PutGame(dos, keldra, KeldraProfile);
   PutGame(dos, keldraBack, KeldraProfile);
   PutGame(dos, vansor, VansorProfile);
@@ -128,6 +132,12 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   TargetLayout ends = GameLayout(VansorSites, 2048, 9000);
   ends.Signatures = {2048, 4095, 6143, 8000};
   PutFile(dos, blockEnds, "AP.EXE", ends);
+  PutFile(dos, otherGame, "RB.EXE", GameLayout(VansorSites, AnchorAt, 9000));
+  TargetLayout compareNine = GameLayout(VansorSites, AnchorAt, 9000);
+  compareNine.Bytes.push_back({AnchorAt + 142, 9});
+  PutFile(dos, unknownCompare, "AP.EXE", compareNine);
+  const std::vector<uint8_t> otherBefore = ReadFile(dos.File(otherGame, "RB.EXE"));
+  const std::vector<uint8_t> compareBefore = ReadFile(dos.File(unknownCompare, "AP.EXE"));
   const std::vector<uint8_t> threeBefore = ReadFile(dos.File(three, "RB.EXE"));
   const std::vector<uint8_t> shortBefore = ReadFile(dos.File(shortFile, "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
@@ -157,6 +167,17 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
                                             Patching(KeldraProfile), Locating(39), Unrecognized,
                                             NotPatched(KeldraProfile), "", ""}),
                14);
+  for (int i : {otherGame, unknownCompare}) {
+    const TargetProfile& p = i == otherGame ? KeldraProfile : VansorProfile;
+    ExpectScreen(dos.Case(i),
+                 Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(39), Unrecognized,
+                                  NotPatched(p), "", ""}),
+                 14);
+    EXPECT_EQ(dos.Case(i).ExitCode, 0);
+    EXPECT_EQ(dos.Case(i).Report, "");
+  }
+  EXPECT_EQ(ReadFile(dos.File(otherGame, "RB.EXE")), otherBefore);
+  EXPECT_EQ(ReadFile(dos.File(unknownCompare, "AP.EXE")), compareBefore);
   ExpectScreen(dos.Case(shortFile),
                Then(Banner(VansorProfile), {"Checking Files", Found(VansorProfile), "",
                                             Patching(VansorProfile), Locating(708 / 18),

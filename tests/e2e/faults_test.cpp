@@ -217,53 +217,27 @@ TEST(Faults, FailuresAroundTheWritePutTheOriginalBytesBack) {
   }
 }
 
-// A real full disk: a sparse target on a full tmpfs, its span split by a
-// page boundary so that the first part lies in a page the file has and
-// the rest in a hole, which the write must fill. The first part is
-// written, the rest is refused; the first part goes back.
-TEST(Faults, SpanWrittenInPartOnAFullDiskIsPutBack) {
+// A write the system cuts short part way through the span, as a full disk
+// does. Here a file-size limit in the middle of the span cuts it: a hole
+// that a full tmpfs refuses to fill would read as zeros at the later
+// sites, which no copy of the game holds, and the file would be refused
+// before any write. The first part is written, the rest is refused; the
+// first part goes back.
+TEST(Faults, SpanWrittenInPartIsPutBack) {
   ScratchDir dir;
-  const std::string mount = dir.File("disk");
-  ASSERT_EQ(mkdir(mount.c_str(), 0755), 0);
-  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
-    GTEST_SKIP() << "no tmpfs mount here (needs root): " << strerror(errno);
-  }
-  struct Unmount {
-    std::string Path;
-    ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
-  } unmount{mount};
-  // Page 1 holds the signatures and the first five sites, page 2 (the
-  // other four) is a hole.
-  const uint32_t anchor = 2 * 4096 - 200;
-  Target t = MakeGame(mount, anchor, 10);
-  for (uint32_t at = 0; at < GameSize; at++) {
-    if (at / 4096 != 1) t.Before[at] = 0;
-  }
-  t.Patched = t.Before;
-  SetSites(t.Patched, anchor, Written(KeldraSites, 5, 0));  // the hole holds 0
-  {
-    const int fd = open(t.Path.c_str(), O_RDWR | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, GameSize), 0);
-    ASSERT_EQ(pwrite(fd, t.Before.data() + 4096, 4096, 4096), 4096);
-    close(fd);
-  }
-  ASSERT_EQ(ReadFile(t.Path), t.Before);
-  {
-    std::ofstream filler(mount + "/FILLER", std::ios::binary);
-    const std::vector<char> chunk(4096, 1);
-    while (filler.write(chunk.data(), chunk.size()) && filler.flush()) {
-    }
-  }
-  TerminalRun run(Answered(mount, {"5"}));
+  const Target t = MakeGame(dir.Path());
+  // Between rows 6 and 7 of the nine.
+  const uint32_t limit = AnchorAt + 320;
+  RunSetup setup = Answered(dir.Path(), {"--fsize=" + std::to_string(limit), KELDRA_PROGRAM, "5"},
+                            PRLIMIT_PROGRAM);
+  TerminalRun run(setup);
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 101)) << status;
   ExpectReport(run.Stdout(), 101);
   EXPECT_EQ(run.Row(10), "  RB.EXE Is Unchanged");
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
-  // With room on the disk the same file is patched.
-  ASSERT_EQ(unlink((mount + "/FILLER").c_str()), 0);
-  TerminalRun again(Answered(mount, {"5"}));
+  // Without the limit the same file is patched.
+  TerminalRun again(Answered(dir.Path(), {"5"}));
   EXPECT_TRUE(ExitedWith(again.Finish(), 0));
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }

@@ -30,6 +30,70 @@ struct Program {
   const char* Path;
 };
 
+// A file with four signatures is a copy of the game only when its nine
+// sites hold what the game shipped with or what these programs write
+// there; anything else is refused and left alone.
+struct SiteCase {
+  const char* Name;
+  bool Vansor;                      // run by VANSOR, else by KELDRA
+  TargetLayout Layout;
+  std::vector<const char*> Values;  // one run each, answered y
+  bool Known;
+  SiteBytes After;     // the sites after the last run, when known
+  bool BackAsItWas;    // the whole file ends as it began
+};
+
+// The game's file with some rows' bytes laid over its own.
+TargetLayout Laid(const SiteTable& sites, uint8_t guarded, std::vector<std::pair<size_t, uint8_t>> rows) {
+  TargetLayout layout = GameLayout(sites, AnchorAt, 20000, guarded);
+  for (const auto& [row, byte] : rows) layout.Bytes.push_back({AnchorAt + sites.Distance[row], byte});
+  return layout;
+}
+
+std::vector<SiteCase> SiteCases() {
+  const SiteTable& k = KeldraSites;
+  const SiteTable& v = VansorSites;
+  const uint8_t c8 = 0xC8;
+  // Rows 3 to 5 (indices 2 to 4) as three bytes.
+  auto middle = [](uint8_t a, uint8_t b, uint8_t c) {
+    return std::vector<std::pair<size_t, uint8_t>>{{2, a}, {3, b}, {4, c}};
+  };
+  const SiteBytes five = {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132};
+  const SiteBytes fiveGuarded = {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132};
+  const SiteBytes restored = {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127};
+  const SiteBytes restoredGuarded = {127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127};
+  return {
+      {"AP.EXE copied as RB.EXE", false, GameLayout(v, AnchorAt, 20000), {"5"}, false, {}, false},
+      {"four signatures, filler at the sites", false, FourSignaturesAt(AnchorAt, 20000), {"0"}, false, {}, false},
+      {"plain site 126", false, Laid(k, c8, {{0, 126}}), {"5"}, false, {}, false},
+      {"plain site 127", false, Laid(k, c8, {{5, 127}}), {"5"}, true, fiveGuarded, false},
+      {"plain site 159", false, Laid(k, c8, {{8, 159}}), {"5"}, true, fiveGuarded, false},
+      {"plain site 160", false, Laid(k, c8, {{5, 160}}), {"0"}, false, {}, false},
+      {"2C 00 79", false, Laid(k, c8, middle(0x2C, 0, 0x79)), {"5"}, false, {}, false},
+      {"2C 01 79", false, Laid(k, c8, middle(0x2C, 1, 0x79)), {"5"}, true, fiveGuarded, false},
+      {"2C 20 79", false, Laid(k, c8, middle(0x2C, 32, 0x79)), {"0"}, true, restoredGuarded, false},
+      {"2C 21 79", false, Laid(k, c8, middle(0x2C, 33, 0x79)), {"5"}, false, {}, false},
+      {"3D 08 73", false, Laid(k, c8, middle(0x3D, 8, 0x73)), {"5"}, false, {}, false},
+      {"3C 09 73", false, Laid(k, c8, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false},
+      {"3C 08 74", false, Laid(k, c8, middle(0x3C, 8, 0x74)), {"5"}, false, {}, false},
+      {"2C 05 73", false, Laid(k, c8, middle(0x2C, 5, 0x73)), {"5"}, false, {}, false},
+      {"3C 08 79", false, Laid(k, c8, middle(0x3C, 8, 0x79)), {"0"}, false, {}, false},
+      {"guarded 0", false, Laid(k, 0, {}), {"5"}, true, five, false},
+      {"guarded 160", false, Laid(k, 160, {}), {"5"}, true, five, false},
+      {"guarded 161", false, Laid(k, 161, {}), {"5"}, true, fiveGuarded, false},
+      {"guarded 255", false, Laid(k, 255, {}), {"5"}, true, fiveGuarded, false},
+      {"32 then 5", false, Laid(k, c8, {}), {"32", "5"}, true, fiveGuarded, false},
+      {"32 then 0", false, Laid(k, 127, {}), {"32", "0"}, true, restored, true},
+      {"1 then 0", false, Laid(k, 127, {}), {"1", "0"}, true, restored, true},
+      {"1 then 0, guarded C8", false, Laid(k, c8, {}), {"1", "0"}, true, restoredGuarded, false},
+      {"RB.EXE copied as AP.EXE", true, GameLayout(k, AnchorAt, 20000), {"5"}, false, {}, false},
+      {"AP.EXE 3C 09 73", true, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false},
+      {"AP.EXE 20 then 0", true, Laid(v, 0, {}), {"20", "0"}, true, restored, true},
+  };
+}
+
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
 // The programs of one platform, and how they are started.
 struct Platform {
   const char* Name;
@@ -112,12 +176,40 @@ class Screens : public testing::TestWithParam<Platform> {
     EXPECT_TRUE(run.ModeRestored());
   }
 
+  // Lays the case's file, runs the program once for each value and checks
+  // the screen of the last run and the file.
+  void RunSiteCase(const SiteCase& c) {
+    const Program& program = c.Vansor ? Vansor : Keldra;
+    const TargetProfile& p = program.Profile;
+    const std::vector<uint8_t> before = MakeTarget(c.Layout);
+    ASSERT_TRUE(WriteFile(Target(program), before)) << c.Name;
+    for (const char* value : c.Values) {
+      TerminalRun run(Setup(program, {value}));
+      ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
+      EXPECT_EQ(run.Stdout(), "") << c.Name;
+      if (value != c.Values.back()) continue;
+      Rows rows = {"Checking Files", Found(p), "", Patching(p), Locating(39)};
+      const Rows ending = c.Known ? Rows{value[0] == '0' ? Restored : Patched, "", "Patch Complete", ""}
+                                  : Rows{Unrecognized, NotPatched(p), "", ""};
+      rows.insert(rows.end(), ending.begin(), ending.end());
+      EXPECT_EQ(Shown(run.Screen()), Shown(Then(Banner(p), rows))) << c.Name;
+    }
+    const std::vector<uint8_t> after = ReadFile(Target(program));
+    if (!c.Known || c.BackAsItWas) {
+      EXPECT_EQ(after, before) << c.Name;
+      return;
+    }
+    ASSERT_EQ(after.size(), before.size()) << c.Name;
+    EXPECT_EQ(SitesOf(program.Sites, after, AnchorAt), c.After) << c.Name;
+    std::vector<uint8_t> masked = after;
+    for (uint32_t distance : program.Sites.Distance) masked[AnchorAt + distance] = before[AnchorAt + distance];
+    EXPECT_EQ(masked, before) << c.Name;
+  }
+
   ScratchDir dir_;
   std::vector<uint8_t> original_;
   std::vector<std::string> immutable_;
 };
-
-bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 void ExpectReport(const std::string& out, const std::string& code) {
   EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error " + code +
@@ -252,6 +344,22 @@ TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
                                   Locating(c.Dots), Unrecognized, NotPatched(p), "", ""}),
                  14);
     EXPECT_EQ(ReadFile(Target(c.Target)), before) << c.Name;
+  }
+}
+
+// The whole table through the host programs.
+TEST_P(PosixScreens, SitesDecideWhetherTheFileIsKnown) {
+  for (const SiteCase& c : SiteCases()) RunSiteCase(c);
+}
+
+// A few of them through every platform's programs.
+TEST_P(Screens, OtherFilesAreRefusedAndPatchedOnesAccepted) {
+  for (const SiteCase& c : SiteCases()) {
+    const std::string name = c.Name;
+    if (name == "AP.EXE copied as RB.EXE" || name == "3C 09 73" || name == "guarded 161" ||
+        name == "32 then 0" || name == "AP.EXE 3C 09 73") {
+      RunSiteCase(c);
+    }
   }
 }
 
