@@ -44,28 +44,20 @@ static bool SpanFitsFile(const TargetProfile& profile) {
 // zone and jump all as shipped or all as patched, never a mix; the
 // guarded site anything, since its guard decides what it becomes.
 static bool SitesHoldKnownBytes(const TargetProfile& profile) {
-  bool asShipped = true;
-  bool asPatched = true;
-  for (int row = 0; row < PatchTableRows; row++) {
-    const PatchSite& site = profile.PatchTable[row];
+  // Bit 0: as shipped so far; bit 1: as patched so far.
+  uint8_t forms = 3;
+  for (const PatchSite& site : profile.PatchTable) {
     const uint8_t held = Span[site.Distance];
-    switch (site.Rule) {
-      case WritePatchValue:
-        if (held < BasePatchValue || held > BasePatchValue + MaxDeadZone) return false;
-        break;
-      case WriteModeByte:
-        asShipped = asShipped && held == site.RestoreByte;
-        asPatched = asPatched && held == site.PatchByte;
-        break;
-      case WriteDeadZone:
-        asShipped = asShipped && held == site.RestoreByte;
-        asPatched = asPatched && held >= 1 && held <= MaxDeadZone;
-        break;
-      case WriteGuardedPatchValue:
-        break;
+    if (site.Rule == WritePatchValue) {
+      if (static_cast<uint8_t>(held - BasePatchValue) > MaxDeadZone) forms = 0;
+    } else if (site.Rule != WriteGuardedPatchValue) {
+      if (held != site.RestoreByte) forms &= 2;
+      const uint8_t low = site.Rule == WriteModeByte ? site.PatchByte : 1;
+      const uint8_t span = site.Rule == WriteModeByte ? 0 : MaxDeadZone - 1;
+      if (static_cast<uint8_t>(held - low) > span) forms &= 1;
     }
   }
-  return asShipped || asPatched;
+  return forms != 0;
 }
 
 // True when the file open as patchFile is still the file the scan read,

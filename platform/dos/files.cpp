@@ -54,10 +54,6 @@ __attribute__((noinline)) static uint32_t Seek(const ByteFile& file, uint8_t met
   return static_cast<uint32_t>(dx) << 16 | ax;
 }
 
-void SeekTo(ByteFile& file, int32_t position) {
-  if (CheckOpen(file)) Seek(file, 0, static_cast<uint32_t>(position));
-}
-
 // Function 3Fh (read) or 40h (write) of count bytes; the count moved, 0
 // after a failure. Fewer bytes than asked fail with short, unless it is 0.
 static uint16_t Transfer(ByteFile& file, uint16_t function, const void* buffer, uint16_t count,
@@ -67,6 +63,23 @@ static uint16_t Transfer(ByteFile& file, uint16_t function, const void* buffer, 
   if (!Succeeded(CallDos(ax, file.Handle, count, dx), ax)) return 0;
   if (ax < count && shortCode != 0) SetFailure(shortCode);
   return ax;
+}
+
+// DOSBox's driver for FAT disk images drops the sector it holds when the
+// position reaches an end of the file that falls on a cluster boundary (a
+// seek to the end, or a read up to it), and a seek back does not take it
+// up again: the next read then comes from the start of the sector and the
+// next write is lost. A read of no bytes takes the sector up again, and a
+// second seek puts the position back within it. Elsewhere a read of no
+// bytes does nothing.
+static void SeekFrom(ByteFile& file, uint32_t position) {
+  Seek(file, 0, position);
+  Transfer(file, 0x3F00, nullptr, 0, 0);
+  Seek(file, 0, position);
+}
+
+void SeekTo(ByteFile& file, int32_t position) {
+  if (CheckOpen(file)) SeekFrom(file, static_cast<uint32_t>(position));
 }
 
 uint8_t ReadFileByte(ByteFile& file) {
@@ -111,7 +124,7 @@ int32_t FileLength(ByteFile& file) {
   if (!CheckOpen(file)) return 0;
   const uint32_t here = Seek(file, 1, 0);
   const uint32_t size = Seek(file, 2, 0);
-  Seek(file, 0, here);
+  SeekFrom(file, here);
   return static_cast<int32_t>(size);
 }
 

@@ -185,12 +185,19 @@ void ReleaseBlock(void* block, uint16_t size) {
   }
 }
 
+// DOS hands a program at most 126 characters of its command tail and
+// cuts a longer one without a word, so a tail of 126 or more may have
+// been cut anywhere, in the middle of the argument too.
+const uint8_t LongestWholeTail = 125;
+
 // The command tail lies in the program segment prefix: its length at
 // 80h, its text from 81h. It holds at most 127 characters, so every
-// argument fits.
+// argument fits; a tail that may have been cut is no argument at all.
 bool FirstArgument(char argument[256]) {
   const uint16_t psp = CodeSegment();
   const uint8_t length = PeekByte(psp, 0x80);
+  argument[0] = 0;
+  if (length > LongestWholeTail) return false;
   int i = 0;
   while (i < length && PeekByte(psp, static_cast<uint16_t>(0x81 + i)) <= 32) i++;
   int n = 0;

@@ -51,7 +51,7 @@ std::string DosBoxRun::File(int index, const std::string& name) const {
   return drive_ + "/" + CaseFolder(index) + "/" + name;
 }
 
-int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string& command) {
+int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string& command, char drive) {
   const int index = static_cast<int>(cases_.size());
   DosCase c;
   c.Folder = CaseFolder(index);
@@ -60,11 +60,17 @@ int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string
   fs::create_directories(folder);
   MakeOpen(folder);
   batch_.push_back("CD \\" + c.Folder);
+  if (drive != 0) batch_.push_back(std::string(1, drive) + ":");
   for (const std::string& line : before) batch_.push_back(line);
-  batch_.push_back(command + " > OUT.TXT");
-  batch_.push_back("RCLOG \\RC.TXT");
-  batch_.push_back("SCRSAVE \\SCR.BIN");
+  batch_.push_back(command + " > C:\\" + c.Folder + "\\OUT.TXT");
+  batch_.push_back("RCLOG C:\\RC.TXT");
+  batch_.push_back("SCRSAVE C:\\SCR.BIN");
+  if (drive != 0) batch_.push_back("C:");
   return index;
+}
+
+void DosBoxRun::MountImage(char letter, const std::string& hostPath, const std::string& options) {
+  mounts_.push_back(std::string("imgmount ") + letter + " \"" + hostPath + "\" " + options);
 }
 
 void DosBoxRun::AddLine(const std::string& line) { batch_.push_back(line); }
@@ -103,7 +109,9 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
          "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
          "[joystick]\njoysticktype=none\n[serial]\nserial1=disabled\nserial2=disabled\n"
          "[dos]\nxms=false\nems=false\numb=false\n"
-         "[autoexec]\nmount c \"" << drive_ << "\"\nc:\ncall RUN.BAT\nexit\n";
+         "[autoexec]\nmount c \"" << drive_ << "\"\n";
+  for (const std::string& mount : mounts_) out << mount << "\n";
+  out << "c:\ncall RUN.BAT\nexit\n";
   out.close();
   chmod(conf.c_str(), 0644);
 

@@ -36,8 +36,13 @@ class DosBoxRun {
   std::string File(int index, const std::string& name) const;
 
   // Adds a case: helper lines to run first in the case's folder, then the
-  // command, its standard output redirected; returns the case's index.
-  int AddCase(const std::vector<std::string>& before, const std::string& command);
+  // command, its standard output redirected; returns the case's index. With
+  // a drive, the helpers and the command run in that drive's current
+  // folder instead, and the case's folder on C: still collects the output.
+  int AddCase(const std::vector<std::string>& before, const std::string& command, char drive = 0);
+  // Mounts a disk image as drive letter before the batch runs, with
+  // IMGMOUNT's options (-t floppy, or -t hdd -fs fat -size ...).
+  void MountImage(char letter, const std::string& hostPath, const std::string& options);
   // Adds a plain batch line outside any case.
   void AddLine(const std::string& line);
 
@@ -57,6 +62,7 @@ class DosBoxRun {
   ScratchDir dir_;
   std::string drive_;
   std::vector<std::string> batch_;
+  std::vector<std::string> mounts_;
   std::vector<DosCase> cases_;
 };
 

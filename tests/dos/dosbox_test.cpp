@@ -380,3 +380,131 @@ TEST(DosPrograms, DocumentReadsWithType) {
   const DosScreen screen = dos.SavedScreen(0);
   EXPECT_EQ(Rows(screen.Rows.begin(), screen.Rows.begin() + 20), lines);
 }
+
+// DOS keeps at most 126 characters of a command tail and cuts the rest
+// without a word: a tail that long may have lost the end of its argument,
+// and is refused with the syntax; 125 characters still work.
+TEST(DosPrograms, CommandTailsThatMayBeCutAreInvalid) {
+  struct Case {
+    const char* Name;
+    std::string Command;
+    int Value;  // -1 for the syntax
+  };
+  const Case cases[] = {
+      {"tail of 125", "KELDRA " + std::string(123, '0') + "5", 5},
+      {"tail of 126", "KELDRA " + std::string(124, '0') + "5", -1},
+      {"tail of 127", "KELDRA " + std::string(125, '0') + "5", -1},
+      {"blanks, then 15", "KELDRA" + std::string(125, ' ') + "15", -1},
+  };
+  DosBoxRun dos;
+  std::vector<int> index;
+  for (const Case& c : cases) {
+    index.push_back(dos.AddCase({Keys({KeyY})}, c.Command));
+    PutGame(dos, index.back(), KeldraProfile);
+  }
+  const std::vector<uint8_t> before = ReadFile(dos.File(index[0], "RB.EXE"));
+  ASSERT_TRUE(dos.Boot());
+  for (size_t i = 0; i < index.size(); i++) {
+    const Case& c = cases[i];
+    const DosCase& run = dos.Case(index[i]);
+    EXPECT_EQ(run.ExitCode, 0) << c.Name;
+    if (c.Value < 0) {
+      ExpectScreen(run, Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
+      EXPECT_EQ(ReadFile(dos.File(index[i], "RB.EXE")), before) << c.Name;
+    } else {
+      EXPECT_EQ(run.Screen.Rows[11], "Patch Complete") << c.Name;
+      EXPECT_EQ(Sites(dos, index[i], KeldraProfile), Written(KeldraSites, c.Value, 0xC8)) << c.Name;
+    }
+  }
+}
+
+namespace {
+
+// mtools on a FAT image, whole or from a byte offset (a partition).
+std::string ImageSpec(const std::string& image, uint32_t offset) {
+  return "'" + image + "'" + (offset != 0 ? "@@" + std::to_string(offset) : "");
+}
+
+bool Sh(const std::string& command) { return system(("MTOOLS_SKIP_CHECK=1 " + command).c_str()) == 0; }
+
+bool PutOnImage(const std::string& image, uint32_t offset, const std::string& file, const std::string& name) {
+  return Sh("mcopy -o -i " + ImageSpec(image, offset) + " '" + file + "' ::" + name);
+}
+
+std::vector<uint8_t> ReadFromImage(const std::string& image, uint32_t offset, const std::string& name,
+                                   const std::string& scratch) {
+  if (!Sh("mtype -i " + ImageSpec(image, offset) + " ::" + name + " > '" + scratch + "'")) return {};
+  return ReadFile(scratch);
+}
+
+}  // namespace
+
+// A game kept on a FAT disk image that DOSBox mounts with IMGMOUNT: the
+// patch must reach the image, read back with mtools after DOSBox ends. A
+// COPY to each image is the control that DOSBox writes images at all.
+TEST(DosPrograms, PatchReachesDiskImages) {
+  if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null && command -v sfdisk >/dev/null") !=
+      0) {
+    GTEST_SKIP() << "needs dosfstools, mtools and sfdisk";
+  }
+  ScratchDir images;
+  chmod(images.Path().c_str(), 0777);
+  const std::string floppy = images.File("floppy.img");
+  const std::string disk = images.File("disk.img");
+  // A 1.44 MB FAT12 floppy, and a FAT16 hard disk of 63 sectors, 16 heads
+  // and 32 cylinders with one partition from sector 63.
+  const uint32_t partition = 63 * 512;
+  ASSERT_TRUE(Sh("mkfs.fat -C '" + floppy + "' 1440 >/dev/null"));
+  ASSERT_TRUE(Sh("truncate -s " + std::to_string(63 * 16 * 32 * 512) + " '" + disk + "' && " +
+                 "echo 'start=63, type=6' | sfdisk -q '" + disk + "' >/dev/null 2>&1 && " +
+                 "mkfs.fat -F 16 --offset 63 '" + disk + "' " + std::to_string((63 * 16 * 32 - 63) / 2) +
+                 " >/dev/null"));
+  const std::string rb = images.File("RB.EXE");
+  const std::string ap = images.File("AP.EXE");
+  const std::string control = images.File("CTRL.TXT");
+  // Sizes of whole sectors: a seek to the end then lies past the file's
+  // last sector, which is where DOSBox's FAT driver loses a later write.
+  const uint32_t size = 24 * 512;
+  ASSERT_TRUE(WriteFile(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteFile(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteFile(control, {'c', 'o', 'p', 'y'}));
+  ASSERT_TRUE(PutOnImage(floppy, 0, rb, "RB.EXE"));
+  // A file that ends at its last site: the read of the span reaches the
+  // end of the file, and of its last cluster, as well.
+  const std::string edge = images.File("EDGE.EXE");
+  const uint32_t edgeAnchor = size - 392 - 1;
+  ASSERT_TRUE(WriteFile(edge, MakeTarget(GameLayout(KeldraSites, edgeAnchor, size, 0xC8, 10))));
+  ASSERT_TRUE(Sh("mmd -i '" + floppy + "' ::EDGE"));
+  ASSERT_TRUE(PutOnImage(floppy, 0, edge, "EDGE/RB.EXE"));
+  ASSERT_TRUE(PutOnImage(disk, partition, ap, "AP.EXE"));
+  chmod(floppy.c_str(), 0666);
+  chmod(disk.c_str(), 0666);
+
+  DosBoxRun dos;
+  dos.MountImage('A', floppy, "-t floppy");
+  dos.MountImage('D', disk, "-t hdd -fs fat -size 512,63,16,32");
+  ASSERT_TRUE(WriteFile(dos.Drive() + "/CTRL.TXT", {'c', 'o', 'p', 'y'}));
+  dos.AddLine("COPY C:\\CTRL.TXT A:\\CTRL.TXT");
+  dos.AddLine("COPY C:\\CTRL.TXT D:\\CTRL.TXT");
+  const int onFloppy = dos.AddCase({Keys({KeyY})}, "KELDRA 5", 'A');
+  const int onDisk = dos.AddCase({Keys({KeyY})}, "VANSOR 20", 'D');
+  const int atTheEnd = dos.AddCase({"CD \\EDGE", Keys({KeyY})}, "KELDRA 9", 'A');
+  ASSERT_TRUE(dos.Boot());
+
+  const std::string scratch = images.File("read.bin");
+  EXPECT_EQ(ReadFromImage(floppy, 0, "CTRL.TXT", scratch), ReadFile(control));
+  EXPECT_EQ(ReadFromImage(disk, partition, "CTRL.TXT", scratch), ReadFile(control));
+  for (int i : {onFloppy, onDisk, atTheEnd}) {
+    EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
+    EXPECT_EQ(dos.Case(i).Screen.Rows[11], "Patch Complete") << i;
+  }
+  const std::vector<uint8_t> keldra = ReadFromImage(floppy, 0, "RB.EXE", scratch);
+  ASSERT_EQ(keldra.size(), size);
+  EXPECT_EQ(SitesOf(KeldraSites, keldra, AnchorAt), Written(KeldraSites, 5, 0xC8));
+  const std::vector<uint8_t> ending = ReadFromImage(floppy, 0, "EDGE/RB.EXE", scratch);
+  ASSERT_EQ(ending.size(), size);
+  EXPECT_EQ(SitesOf(KeldraSites, ending, edgeAnchor), (SiteBytes{136, 136, 0x2C, 9, 0x79, 136, 136, 255, 136}));
+  const std::vector<uint8_t> vansor = ReadFromImage(disk, partition, "AP.EXE", scratch);
+  ASSERT_EQ(vansor.size(), size);
+  EXPECT_EQ(SitesOf(VansorSites, vansor, AnchorAt), Written(VansorSites, 20, 0));
+}
