@@ -37,13 +37,29 @@ void AttachConsole(int fd) {
 
 static struct termios ProgramMode;
 
+// True when a call cut short by a signal is to be made again: after a
+// stop and a continue. The interrupt key, before anything is shown, ends
+// the run at once with the terminal as it was.
+static bool CallAgain() {
+  if (errno != EINTR) return false;
+  if (BreakRequested) EndRun(255);
+  return true;
+}
+
+// A program started in the background is stopped when it sets the
+// terminal's mode, and its call comes back cut short once it is brought to
+// the foreground; it is made again then.
 bool StartConsole() {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd;
+  while ((fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+    if (!CallAgain()) return false;
+  }
   struct termios mode;
-  if (tcgetattr(fd, &mode) != 0) {
-    close(fd);
-    return false;
+  while (tcgetattr(fd, &mode) != 0) {
+    if (!CallAgain()) {
+      close(fd);
+      return false;
+    }
   }
   SavedMode = mode;
   mode.c_lflag &= ~(ICANON | ECHO | IEXTEN);
@@ -59,9 +75,11 @@ bool StartConsole() {
 #endif
   ProgramMode = mode;
   // TCSANOW keeps keys typed ahead of the prompt.
-  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    close(fd);
-    return false;
+  while (tcsetattr(fd, TCSANOW, &mode) != 0) {
+    if (!CallAgain()) {
+      close(fd);
+      return false;
+    }
   }
   ModeChanged = true;
   AttachConsole(fd);
@@ -159,8 +177,6 @@ static void PutCharacter(OutputBuffer& out, uint8_t code) {
   }
 }
 
-static void HandleBreak();
-
 static void WriteCharacters(const char* text, bool lineEnd) {
   OutputBuffer out;
   out.Count = 0;
@@ -196,7 +212,7 @@ void WriteChar(char c) {
 }
 
 // Ends the run with ^C after the interrupt key, as Ctrl-Break does on the PC.
-static void HandleBreak() {
+void HandleBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
   tcflush(ConsoleFd, TCIFLUSH);

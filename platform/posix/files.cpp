@@ -92,6 +92,29 @@ bool NameLeadsTo(const char* name, const ByteFile& file) {
          SameIdentity(IdentityOf(info), file.Identity);
 }
 
+// True when a call cut short by a signal is to be made again: after a
+// stop and a continue, or a signal that was handled. The interrupt key
+// ends the run there and then, as at the prompt: the calls that use this
+// block (an open held by a lease, a read from a slow share) and come
+// before anything is written.
+static bool CallAgain() {
+  if (errno != EINTR) return false;
+  HandleBreak();
+  return true;
+}
+
+// The name the latest OpenExisting was asked for.
+static char NamedFile[FileNameLimit + 1];
+
+bool IsNamedFile(int fd) {
+  char path[FileNameLimit + 256];
+  struct stat opened;
+  struct stat named;
+  return NamedFile[0] != 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+         Resolve(NamedFile, path, sizeof path) && stat(path, &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 // Fails the operation on a file that is not open; true when it is open.
 static bool CheckOpen(const ByteFile& file) {
   if (file.IsOpen) return true;
@@ -102,6 +125,7 @@ static bool CheckOpen(const ByteFile& file) {
 void OpenExisting(ByteFile& file, const char* name) {
   strncpy(file.Name, name, FileNameLimit);
   file.Name[FileNameLimit] = 0;
+  memcpy(NamedFile, file.Name, sizeof NamedFile);
   file.RecordSize = 1;
   file.IsOpen = false;
   char path[FileNameLimit + 256];
@@ -120,8 +144,9 @@ void OpenExisting(ByteFile& file, const char* name) {
     SetFailure(5);
     return;
   }
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  int fd;
+  while ((fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+    if (CallAgain()) continue;
     SetFailure(FailureCodeFor(errno));
     return;
   }
@@ -174,7 +199,7 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   uint16_t total = 0;
   while (total < count) {
     const ssize_t got = read(file.Handle, buffer + total, count - total);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && CallAgain()) continue;
     if (got < 0) {
       SetFailure(FailureCodeFor(errno));
       return total;
@@ -210,18 +235,46 @@ void FlushFile(ByteFile& file) {
   }
 }
 
-// An advisory lock of the open file itself (flock), so that the program's
-// other handles on the same file, opened and closed meanwhile, leave it
-// in place. A file system without locks is worked on unlocked.
+// The lock's refusals: another holder has it (33); a file system without
+// locks is worked on unlocked. False when the program goes on.
+static bool Refused(int error) {
+  if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES) {
+    SetFailure(33);
+    return true;
+  }
+  if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) return false;
+  SetFailure(FailureCodeFor(error));
+  return true;
+}
+
+// Two advisory locks of the open file itself, so that the program's other
+// handles on the same file, opened and closed meanwhile, leave them in
+// place: an flock, which another run of this program meets, and a record
+// lock on the whole file, which programs that lock records meet, the
+// Windows programs under Wine among them (Wine keeps their locks as POSIX
+// record locks). The record lock belongs to the open file where the
+// system has such locks; a lock of the process, where it has not, lasts
+// only until the scan closes its own handle.
 void LockFile(ByteFile& file) {
   if (!CheckOpen(file)) return;
   while (flock(file.Handle, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) SetFailure(33);
-    else if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
-      SetFailure(FailureCodeFor(errno));
-    return;
+    if (Refused(errno)) return;
+    break;
   }
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+#ifdef F_OFD_SETLK
+  int locked = fcntl(file.Handle, F_OFD_SETLK, &whole);
+  // A kernel older than such locks.
+  if (locked != 0 && errno == EINVAL) locked = fcntl(file.Handle, F_SETLK, &whole);
+#else
+  int locked = fcntl(file.Handle, F_SETLK, &whole);
+#endif
+  if (locked != 0) Refused(errno);
 }
 
 int32_t FileLength(ByteFile& file) {

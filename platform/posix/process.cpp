@@ -238,8 +238,11 @@ void OpenStandardDescriptors() {
   }
 }
 
-// Writes the report line to standard output.
+// Writes the report line to standard output, unless standard output is
+// the target itself (keldra 5 >>RB.EXE): the line must not land in the
+// game's file. The exit status still tells the failure.
 static void WriteReport(uint8_t code, FailureSite site) {
+  if (IsNamedFile(STDOUT_FILENO)) return;
   const ReportLine line = FormatReport(code, site);
   const char* p = line.Text;
   size_t left = sizeof line.Text - 1;

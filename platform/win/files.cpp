@@ -40,8 +40,57 @@ static bool IdentityOf(HANDLE h, FileIdentity& identity) {
   return true;
 }
 
+// The name the latest OpenExisting was asked for.
+static char NamedFile[FileNameLimit + 1];
+
+// A handle on the file a name leads to, with no access, so that a
+// read-only file or one another program holds answers too.
+static HANDLE QueryHandle(const char* name) {
+  return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+static bool IdentityOfName(const char* name, FileIdentity& identity) {
+  const HANDLE h = QueryHandle(name);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known = IdentityOf(h, identity);
+  CloseHandle(h);
+  return known;
+}
+
+// Whether two handles are on one file, by the file ID and volume of each
+// (FILE_ID_INFO, from Windows 8 on), else by their identities. Wine
+// answers only the first for a handle it was given by its Unix side, as a
+// redirected standard output is, and gives such a handle no volume
+// serial; there the file IDs decide.
+static bool SameFile(HANDLE a, HANDLE b) {
+  FILE_ID_INFO first;
+  FILE_ID_INFO second;
+  if (GetFileInformationByHandleEx(a, FileIdInfo, &first, sizeof first) &&
+      GetFileInformationByHandleEx(b, FileIdInfo, &second, sizeof second)) {
+    for (int i = 0; i < 16; i++) {
+      if (first.FileId.Identifier[i] != second.FileId.Identifier[i]) return false;
+    }
+    return first.VolumeSerialNumber == second.VolumeSerialNumber || first.VolumeSerialNumber == 0 ||
+           second.VolumeSerialNumber == 0;
+  }
+  FileIdentity one;
+  FileIdentity other;
+  return IdentityOf(a, one) && IdentityOf(b, other) && SameIdentity(one, other);
+}
+
+bool IsNamedFile(HANDLE handle) {
+  if (NamedFile[0] == 0 || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  const HANDLE named = QueryHandle(NamedFile);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = SameFile(handle, named);
+  CloseHandle(named);
+  return same;
+}
+
 void OpenExisting(ByteFile& file, const char* name) {
   CopyName(file.Name, name);
+  CopyName(NamedFile, name);
   file.RecordSize = 1;
   file.IsOpen = false;
   int slot = 0;
@@ -70,13 +119,8 @@ void OpenExisting(ByteFile& file, const char* name) {
 bool NameLeadsTo(const char* name, const ByteFile& file) {
   char path[FileNameLimit + 1];
   CopyName(path, name);
-  const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
   FileIdentity identity;
-  const bool same = IdentityOf(h, identity) && file.IsOpen && SameIdentity(identity, file.Identity);
-  CloseHandle(h);
-  return same;
+  return file.IsOpen && IdentityOfName(path, identity) && SameIdentity(identity, file.Identity);
 }
 
 void SeekTo(ByteFile& file, int32_t position) {

@@ -131,12 +131,15 @@ void EndRun(uint8_t status) {
   }
 }
 
-// Writes the report line to standard output.
+// Writes the report line to standard output, unless standard output is
+// the target itself: the line must not land in the game's file. The exit
+// status still tells the failure.
 void FailRun(uint8_t code, FailureSite site) {
   GiveBack();
   const ReportLine line = FormatReport(code, site);
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.Text, sizeof line.Text - 1, &written, nullptr);
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!IsNamedFile(out)) WriteFile(out, line.Text, sizeof line.Text - 1, &written, nullptr);
   ExitProcess(code);
   for (;;) {
   }

@@ -26,6 +26,10 @@ void RestoreConsole();
 // events.
 BOOL WINAPI OnConsoleEvent(DWORD event);
 
+// True when handle is the file that the latest OpenExisting was asked
+// for, whether or not that open succeeded.
+bool IsNamedFile(HANDLE handle);
+
 // The failure code for a Windows error code.
 uint8_t FailureCodeForWindows(DWORD error);
 

@@ -418,6 +418,164 @@ TEST(Faults, StopSignalsGiveTheTerminalBackUntilContinued) {
   }
 }
 
+// Started in the background of an interactive shell, the program is
+// stopped when it sets the terminal's mode; brought to the foreground it
+// goes on to the prompt and patches, and the terminal's mode is as before.
+TEST(Faults, StartedInTheBackgroundPatchesOnceInTheForeground) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  RunSetup setup;
+  setup.Program = "/bin/bash";
+  setup.Arguments = {"--norc", "--noprofile", "-i"};
+  setup.Directory = dir.Path();
+  setup.Environment = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}, {"INPUTRC", "/dev/null"}};
+  setup.StdoutToPipe = false;
+  setup.StderrToTerminal = true;
+  TerminalRun shell(setup);
+  ASSERT_TRUE(shell.WaitFor([&] { return shell.Row(1).rfind("$ ", 0) == 0; })) << shell.Row(1);
+  shell.Type("set -b; stty -g > before; clear; " + std::string(KELDRA_PROGRAM) + " 5 &\r");
+  ASSERT_TRUE(shell.WaitFor([&] {
+    for (const std::string& row : shell.Screen()) {
+      if (row.find("Stopped") != std::string::npos) return true;
+    }
+    return false;
+  })) << shell.Row(1);
+  shell.Type("fg\r");
+  ASSERT_TRUE(shell.WaitFor([&] { return shell.Row(17) == Prompt && shell.CursorColumn() == 65; }))
+      << shell.Row(1) << "|" << shell.Row(2);
+  shell.Type("y");
+  ASSERT_TRUE(shell.WaitFor([&] { return shell.Row(12) == "Patch Complete"; })) << shell.Row(10);
+  shell.Type("echo status=$?; stty -g > after; exit\r");
+  EXPECT_TRUE(ExitedWith(shell.Finish(), 0));
+  bool sawStatus = false;
+  for (const std::string& row : shell.Screen()) sawStatus = sawStatus || row == "status=0";
+  EXPECT_TRUE(sawStatus);
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
+  EXPECT_EQ(ReadFile(dir.File("after")), ReadFile(dir.File("before")));
+}
+
+namespace {
+
+// A helper process that holds a hold on the target, taken by take on its
+// own descriptor of it, until the object goes; Held() is false when the
+// hold could not be taken.
+class Holder {
+ public:
+  template <typename Take>
+  Holder(const std::string& path, int flags, Take take) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      // A lease's holder is told of a breaker by SIGIO, which would end it.
+      signal(SIGIO, SIG_IGN);
+      const int fd = open(path.c_str(), flags);
+      const char answer = fd >= 0 && take(fd) ? '1' : '0';
+      if (write(ready[1], &answer, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = '0';
+    held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == '1';
+    close(ready[0]);
+  }
+  ~Holder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+bool RecordLock(int fd, int command, short type, off_t start, off_t length) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  return fcntl(fd, command, &lock) == 0;
+}
+
+}  // namespace
+
+// The open of the target blocks (a lease held by another program, as a
+// slow share would): the interrupt key ends the run there as at the
+// prompt, with ^C, status 255, no report and the file as it was.
+TEST(Faults, InterruptKeyInABlockedOpenEndsWith255) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const Holder lease(t.Path, O_RDONLY, [](int fd) { return fcntl(fd, F_SETLEASE, F_RDLCK) == 0; });
+  if (!lease.Held()) GTEST_SKIP() << "no leases on this file system";
+  TerminalRun run(Answered(dir.Path(), {"5"}));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Row(8) == Patching(KeldraProfile); }));
+  // Long enough for the open to be waiting on the lease.
+  usleep(300 * 1000);
+  run.Type("\x03");
+  const int status = run.Finish();
+  EXPECT_TRUE(ExitedWith(status, 255)) << status;
+  EXPECT_EQ(run.Row(9), "^C");
+  EXPECT_EQ(run.Stdout(), "");
+  EXPECT_TRUE(run.ModeRestored());
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+}
+
+// POSIX record locks that other programs hold on the target, classic and
+// open-file-description ones, on a part or all of it: the run stops with
+// 33 and writes nothing.
+TEST(Faults, RecordLocksOfOtherProgramsRefuseTheRun) {
+  struct Case {
+    const char* Name;
+    int Flags;
+    int Command;
+    short Type;
+    off_t Start;
+    off_t Length;
+  } cases[] = {
+      {"fcntl write lock on one byte", O_RDWR, F_SETLK, F_WRLCK, 100, 1},
+      {"fcntl read lock on the whole file", O_RDONLY, F_SETLK, F_RDLCK, 0, 0},
+      {"open-file-description write lock far up", O_RDWR, F_OFD_SETLK, F_WRLCK, 0x7FFFFFFF00000000, 1},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const Target t = MakeGame(dir.Path());
+    const Holder holder(t.Path, c.Flags,
+                        [&](int fd) { return RecordLock(fd, c.Command, c.Type, c.Start, c.Length); });
+    ASSERT_TRUE(holder.Held()) << c.Name;
+    TerminalRun run(Answered(dir.Path(), {"5"}));
+    const int status = run.Finish();
+    EXPECT_TRUE(ExitedWith(status, 33)) << c.Name << ": " << status;
+    ExpectReport(run.Stdout(), 33);
+    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << c.Name;
+  }
+}
+
+// Standard output is the target itself, opened by the shell for reading
+// and writing or for appending, in a run that fails: the report stays out
+// of the game's file, and the exit status still tells the failure.
+TEST(Faults, ReportNeverLandsInTheTarget) {
+  for (const char* redirection : {"1<>RB.EXE", ">>RB.EXE"}) {
+    for (bool readOnly : {false, true}) {
+      // Only root can open a read-only file for the redirection.
+      if (readOnly && geteuid() != 0) continue;
+      ScratchDir dir;
+      const Target t = MakeGame(dir.Path());
+      const Holder holder(t.Path, O_RDWR, [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); });
+      if (readOnly) chmod(t.Path.c_str(), 0444);
+      RunSetup setup =
+          Answered(dir.Path(), {"-c", std::string("exec \"$0\" 5 ") + redirection, KELDRA_PROGRAM}, "/bin/sh");
+      TerminalRun run(setup);
+      const int status = run.Finish();
+      EXPECT_TRUE(ExitedWith(status, readOnly ? 5 : 33)) << redirection << ": " << status;
+      EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << redirection << (readOnly ? " read-only" : " locked");
+    }
+  }
+}
+
 // Files near and past the 2 GiB that a 32-bit position holds: sparse
 // files whose signatures lie near the end. Where the last sites would lie
 // past 2 GiB the file is too short for them; a file of 2 GiB or more is
@@ -589,5 +747,68 @@ TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
     EXPECT_EQ(row10, "  RB.EXE Is Unchanged") << call;
     EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << call;
   }
+}
+#endif
+
+#ifdef KELDRA_EXE
+// A POSIX run and a Windows run under Wine on the same file exclude each
+// other, whichever comes first: the one held in its scan (strace at its
+// third read of the target) goes on and patches; the other stops with 33
+// and changes nothing.
+TEST(WindowsFaults, PosixAndWindowsRunsExcludeEachOther) {
+  for (bool windowsFirst : {true, false}) {
+    ScratchDir dir;
+    const Target t = MakeGame(dir.Path());
+    RunSetup first;
+    first.Program = STRACE_PROGRAM;
+    first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read",
+                       "-e", "inject=read:delay_enter=15000000:when=3"};
+    if (windowsFirst) {
+      first.Arguments.insert(first.Arguments.end(), {WINE_PROGRAM, KELDRA_EXE, "5"});
+      WineEnvironment(first);
+    } else {
+      first.Arguments.insert(first.Arguments.end(), {KELDRA_PROGRAM, "5"});
+      first.TypeAhead = "y";
+    }
+    first.Directory = dir.Path();
+    TerminalRun a(first);
+    if (windowsFirst) ASSERT_TRUE(AnswerUnderWine(a));
+    ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }, 30000));
+    RunSetup second = Answered(dir.Path(), {"9"}, windowsFirst ? KELDRA_PROGRAM : KELDRA_EXE);
+    if (!windowsFirst) {
+      second.TypeAhead = "";
+      WineSetup(second);
+    }
+    {
+      TerminalRun b(second);
+      if (!windowsFirst) ASSERT_TRUE(AnswerUnderWine(b));
+      const int status = b.Finish(30000);
+      EXPECT_TRUE(ExitedWith(status, 33)) << windowsFirst << ": " << status;
+      ExpectReport(b.Stdout(), 33);
+      EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+    }
+    EXPECT_TRUE(ExitedWith(a.Finish(60000), 0)) << windowsFirst;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << windowsFirst;
+  }
+}
+
+// The Windows program's standard output is the target, in a run that
+// fails because another program holds a record lock on it: no report in
+// the file, the code in the exit status.
+TEST(WindowsFaults, ReportNeverLandsInTheTarget) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const Holder holder(t.Path, O_RDWR, [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); });
+  ASSERT_TRUE(holder.Held());
+  RunSetup setup;
+  setup.Program = "/bin/sh";
+  setup.Arguments = {"-c", "exec \"$0\" \"$1\" 5 >>RB.EXE", WINE_PROGRAM, KELDRA_EXE};
+  setup.Directory = dir.Path();
+  WineEnvironment(setup);
+  TerminalRun run(setup);
+  ASSERT_TRUE(AnswerUnderWine(run));
+  const int status = run.Finish(30000);
+  EXPECT_TRUE(ExitedWith(status, 33)) << status;
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
 }
 #endif
