@@ -44,17 +44,24 @@ static bool SpanFitsFile(const TargetProfile& profile) {
 // zone and jump all as shipped or all as patched, never a mix; the
 // guarded site anything, since its guard decides what it becomes.
 static bool SitesHoldKnownBytes(const TargetProfile& profile) {
-  // Bit 0: as shipped so far; bit 1: as patched so far.
+  // Bit 0: all as shipped so far; bit 1: all as patched so far.
   uint8_t forms = 3;
   for (const PatchSite& site : profile.PatchTable) {
     const uint8_t held = Span[site.Distance];
-    if (site.Rule == WritePatchValue) {
-      if (static_cast<uint8_t>(held - BasePatchValue) > MaxDeadZone) forms = 0;
-    } else if (site.Rule != WriteGuardedPatchValue) {
-      if (held != site.RestoreByte) forms &= 2;
-      const uint8_t low = site.Rule == WriteModeByte ? site.PatchByte : 1;
-      const uint8_t span = site.Rule == WriteModeByte ? 0 : MaxDeadZone - 1;
-      if (static_cast<uint8_t>(held - low) > span) forms &= 1;
+    switch (site.Rule) {
+      case WritePatchValue:
+        if (static_cast<uint8_t>(held - BasePatchValue) > MaxDeadZone) return false;
+        break;
+      case WriteModeByte:
+        if (held != site.RestoreByte) forms &= 2;
+        if (held != site.PatchByte) forms &= 1;
+        break;
+      case WriteDeadZone:
+        if (held != site.RestoreByte) forms &= 2;
+        if (static_cast<uint8_t>(held - 1) >= MaxDeadZone) forms &= 1;
+        break;
+      case WriteGuardedPatchValue:
+        break;
     }
   }
   return forms != 0;

@@ -47,8 +47,9 @@ void WriteLine(const char* text);
 uint8_t ReadKeyNoEcho();
 
 // Command line: the first blank-separated argument, or "" (NUL-terminated).
-// False when the argument is longer than the 255 characters a text holds;
-// argument then holds its first 255.
+// False when the argument can't be trusted: longer than the 255 characters
+// a text holds (argument then holds its first 255), or in a command tail
+// the system may have cut.
 bool FirstArgument(char argument[256]);
 
 // Files. Every operation but FileExists must be followed by FailureCheck.

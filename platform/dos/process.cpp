@@ -196,7 +196,6 @@ const uint8_t LongestWholeTail = 125;
 bool FirstArgument(char argument[256]) {
   const uint16_t psp = CodeSegment();
   const uint8_t length = PeekByte(psp, 0x80);
-  argument[0] = 0;
   if (length > LongestWholeTail) return false;
   int i = 0;
   while (i < length && PeekByte(psp, static_cast<uint16_t>(0x81 + i)) <= 32) i++;
