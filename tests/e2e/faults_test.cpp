@@ -576,6 +576,154 @@ TEST(Faults, ReportNeverLandsInTheTarget) {
   }
 }
 
+// A target on a file system that is read-only for real: the open for
+// reading and writing is refused, which is a write-protected disk (150).
+TEST(Faults, ReadOnlyFileSystemFailsWith150) {
+  ScratchDir dir;
+  const std::string mount = dir.File("disk");
+  ASSERT_EQ(mkdir(mount.c_str(), 0755), 0);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "no tmpfs mount here (needs root): " << strerror(errno);
+  }
+  struct Unmount {
+    std::string Path;
+    ~Unmount() { umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{mount};
+  const Target t = MakeGame(mount);
+  ASSERT_EQ(::mount("tmpfs", mount.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0) << strerror(errno);
+  TerminalRun run(Answered(mount, {"5"}));
+  const int status = run.Finish();
+  EXPECT_TRUE(ExitedWith(status, 150)) << status;
+  ExpectReport(run.Stdout(), 150);
+  EXPECT_EQ(run.Row(8), Patching(KeldraProfile));
+  EXPECT_TRUE(run.ModeRestored());
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+}
+
+namespace {
+
+// keldra 5 with a file-size limit in the middle of its span, under strace
+// with the options: the span's first write is cut short there, the second
+// one fails (EFBIG, with SIGXFSZ, which is held), and the third puts the
+// first part back. The trace of the target's writes and flushes goes to
+// log.
+RunSetup CutShort(const std::string& folder, const std::string& log, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"-o", log, "-qq", "-P", folder + "/RB.EXE", "-e", "trace=write,fsync"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(AnchorAt + 320), KELDRA_PROGRAM, "5"});
+  return Answered(folder, args, STRACE_PROGRAM);
+}
+
+bool LogHas(const std::string& log, const std::string& what) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(what, 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Signals that would end the program, sent at the very start of the
+// span's write or of the write that puts the originals back, wait until
+// that write is done and on the disk: after the patch the run ends with
+// 255 once the flush is made; in the undo the run puts the file back and
+// reports the first failure, the signal never coming through.
+TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const std::string log = dir.File("trace.log");
+  for (const char* signal : {"SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1"}) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    TerminalRun write(Traced(dir.Path(), {"-o", log, "-qq", "-P", t.Path, "-e", "trace=write,fsync", "-e",
+                                          std::string("inject=write:signal=") + signal + ":when=1"}));
+    const int written = write.Finish();
+    EXPECT_TRUE(ExitedWith(written, 255)) << signal << " " << written;
+    EXPECT_TRUE(LogHas(log, "fsync(")) << signal << ": the run ended before the flush";
+    EXPECT_EQ(write.Stdout(), "");
+    EXPECT_TRUE(write.ModeRestored()) << signal;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << signal;
+
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    TerminalRun undo(CutShort(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=3"}));
+    const int undone = undo.Finish();
+    EXPECT_TRUE(ExitedWith(undone, 101)) << signal << " " << undone;
+    ExpectReport(undo.Stdout(), 101);
+    EXPECT_EQ(undo.Row(10), "  RB.EXE Is Unchanged") << signal;
+    EXPECT_TRUE(undo.ModeRestored()) << signal;
+    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << signal;
+  }
+}
+
+// The span's write is cut short part way and the write that would put the
+// first part back fails as well: the file is not as it was, so the console
+// must not say so; the report carries the first failure's code.
+TEST(Faults, FailedUndoIsNotReportedAsUnchanged) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  TerminalRun run(CutShort(dir.Path(), "/dev/null", {"-e", "inject=write:error=EIO:when=3"}));
+  const int status = run.Finish();
+  EXPECT_TRUE(ExitedWith(status, 101)) << status;
+  ExpectReport(run.Stdout(), 101);
+  EXPECT_EQ(run.Row(9), Locating(39));
+  EXPECT_EQ(run.Row(10), "");
+  EXPECT_TRUE(run.ModeRestored());
+  EXPECT_EQ(OutcomeOf(t), Outcome::Damaged);
+}
+
+// One byte of the first signature changed in place between the scan and
+// the write (strace holds the seek to the span): the file is no longer the
+// one recognised, and nothing is written.
+TEST(Faults, SignatureChangedAfterTheScanIsNotWritten) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const int seek = Nth(TargetCalls(dir, t), "lseek", 1);
+  ASSERT_GT(seek, 0);
+  for (uint32_t byte = 0; byte < 3; byte++) {
+    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    TerminalRun run(Traced(dir.Path(), {"-e", "trace=lseek", "-e", Inject("lseek", "delay_enter=1500000", seek)}));
+    ASSERT_TRUE(run.WaitFor([&] { return run.Row(9) == Locating(39) && run.CursorRow() == 10; })) << byte;
+    std::vector<uint8_t> now = t.Before;
+    now[AnchorAt + byte] ^= 0x40;
+    const int fd = open(t.Path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, &now[AnchorAt + byte], 1, AnchorAt + byte), 1);
+    close(fd);
+    const int status = run.Finish();
+    EXPECT_TRUE(ExitedWith(status, 0)) << byte << ": " << status;
+    EXPECT_EQ(run.Row(10), Unrecognized) << byte;
+    EXPECT_EQ(run.Row(11), NotPatched(KeldraProfile)) << byte;
+    EXPECT_EQ(ReadFile(t.Path), now) << byte;
+  }
+}
+
+// A sparse file of 4 GiB and a few kilobytes, its signatures and sites in
+// its first kilobytes: its size does not fit 32 bits, and cut to them it
+// would look like a small game file. It is no game executable, and it is
+// not written.
+TEST(Faults, FileOver4GiBIsNotTakenForASmallOne) {
+  ScratchDir dir;
+  const std::string path = dir.File("RB.EXE");
+  const uint32_t head = 4096;
+  const std::vector<uint8_t> game = MakeTarget(GameLayout(KeldraSites, 100, head, 0xC8, 10));
+  ASSERT_TRUE(WriteFile(path, game));
+  const off_t size = 0x100000000LL + head;
+  if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse file of 4 GiB here: " << strerror(errno);
+  TerminalRun run(Answered(dir.Path(), {"5"}));
+  const int status = run.Finish(120000);
+  EXPECT_TRUE(ExitedWith(status, 0)) << status;
+  EXPECT_EQ(run.Row(10), Unrecognized);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::vector<uint8_t> after(head);
+  EXPECT_EQ(pread(fd, after.data(), head, 0), static_cast<ssize_t>(head));
+  struct stat info;
+  fstat(fd, &info);
+  close(fd);
+  EXPECT_EQ(after, game);
+  EXPECT_EQ(info.st_size, size);
+}
+
 // Files near and past the 2 GiB that a 32-bit position holds: sparse
 // files whose signatures lie near the end. Where the last sites would lie
 // past 2 GiB the file is too short for them; a file of 2 GiB or more is
