@@ -2,10 +2,12 @@
 # The packages a player downloads, as `cmake --build BUILD --target package`
 # made them: what each holds, and that its programs are the build's own.
 #
-#   packages_test.sh BUILD SOURCE listings|documents|debian
+#   packages_test.sh BUILD SOURCE VERSION listings|documents|lint|debian
 set -euo pipefail
 build=$1
 source=$2
+version=$3
+part=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The regular files a listing names, sorted, one per line.
@@ -25,35 +27,42 @@ same_bytes() { # archive member, file
   cmp -s <(unzip -p "$1" "$2") "$3" || fail "$2 in $1 differs from $3"
 }
 
-case "$3" in
+case "$part" in
 listings)
-  dos=$build/keldra-vansor-1.20-dos.zip
-  win=$build/keldra-vansor-1.20-windows.zip
-  linux=$build/keldra-vansor-1.20-linux-x86_64.tar.gz
-  for f in "$dos" "$win" "$linux" "$build/keldra-vansor_1.20_amd64.deb"; do
+  dos=$build/keldra-vansor-$version-dos.zip
+  win=$build/keldra-vansor-$version-windows.zip
+  linux=$build/keldra-vansor-$version-linux-x86_64.tar.gz
+  deb=$build/keldra-vansor_${version}_amd64.deb
+  for f in "$dos" "$win" "$linux" "$deb"; do
     [ -f "$f" ] || fail "missing $f (cmake --build $build --target package makes it)"
   done
-  expect_files "$dos" "$(zip_files "$dos")" KELDRA.COM VANSOR.COM KELDRA.DOC VANSOR.DOC
+  expect_files "$dos" "$(zip_files "$dos")" KELDRA.COM VANSOR.COM KELDRA.DOC VANSOR.DOC LICENSE.TXT
   same_bytes "$dos" KELDRA.COM "$build/dos/KELDRA.COM"
   same_bytes "$dos" VANSOR.COM "$build/dos/VANSOR.COM"
   same_bytes "$dos" KELDRA.DOC "$build/docs/KELDRA.DOC"
-  expect_files "$win" "$(zip_files "$win")" KELDRA.EXE VANSOR.EXE KELDRA.TXT VANSOR.TXT
+  same_bytes "$dos" LICENSE.TXT "$build/docs/LICENSE.TXT"
+  expect_files "$win" "$(zip_files "$win")" KELDRA.EXE VANSOR.EXE KELDRA.TXT VANSOR.TXT LICENSE.TXT
   same_bytes "$win" KELDRA.EXE "$build/win/keldra.exe"
-  same_bytes "$win" VANSOR.TXT "$build/docs/VANSOR.DOC"
-  expect_files "$linux" "$(tar_files "$linux")" bin/keldra bin/vansor \
-    share/man/man1/keldra.1 share/man/man1/vansor.1 share/doc/keldra-vansor/README.md
-  deb=$build/keldra-vansor_1.20_amd64.deb
+  same_bytes "$win" VANSOR.TXT "$build/docs/VANSOR.TXT"
+  same_bytes "$win" LICENSE.TXT "$build/docs/LICENSE.TXT"
+  top=keldra-vansor-$version-linux-x86_64
+  expect_files "$linux" "$(tar_files "$linux")" $top/bin/keldra $top/bin/vansor \
+    $top/share/man/man1/keldra.1.gz $top/share/man/man1/vansor.1.gz \
+    $top/share/doc/keldra-vansor/README.md $top/share/doc/keldra-vansor/copyright \
+    $top/share/doc/keldra-vansor/changelog.gz
   expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
-    ./usr/bin/keldra ./usr/bin/vansor ./usr/share/man/man1/keldra.1 \
-    ./usr/share/man/man1/vansor.1 ./usr/share/doc/keldra-vansor/README.md
-  [ "$(dpkg-deb -f "$deb" Package Version)" = "Package: keldra-vansor
-Version: 1.20" ] || fail "$deb: wrong name or version"
+    ./usr/games/keldra ./usr/games/vansor ./usr/share/man/man1/keldra.1.gz \
+    ./usr/share/man/man1/vansor.1.gz ./usr/share/doc/keldra-vansor/README.md \
+    ./usr/share/doc/keldra-vansor/copyright ./usr/share/doc/keldra-vansor/changelog.gz
+  [ "$(dpkg-deb -f "$deb" Package Version Section)" = "Package: keldra-vansor
+Version: $version
+Section: games" ] || fail "$deb: wrong name, version or section"
   dpkg-deb -f "$deb" Depends | grep -q '^libc6' || fail "$deb: no dependency on libc6"
   ;;
 documents)
-  # The DOS documents: CR LF line ends, at most 78 columns, printable
-  # characters only.
-  for doc in "$build/docs/KELDRA.DOC" "$build/docs/VANSOR.DOC"; do
+  # The DOS and Windows documents: CR LF line ends, at most 78 columns,
+  # printable characters only.
+  for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT}; do
     LC_ALL=C grep -q -v $'\r$' "$doc" && fail "$doc: a line without CR LF"
     LC_ALL=C awk '{ sub(/\r$/, ""); if (length($0) > 78) { print FILENAME ": " NR; bad = 1 } } END { exit bad }' "$doc" ||
       fail "$doc: a line longer than 78 columns"
@@ -64,32 +73,62 @@ documents)
   # (33, 240, 241), the DOS document the DOS-only one (200).
   warnings=$(groff -mdoc -ww -z "$source/docs/keldra.1" 2>&1) || fail "groff: $warnings"
   [ -z "$warnings" ] || fail "groff: $warnings"
-  man_codes=$(awk '/^\.Sh EXIT STATUS/ {on = 1} /^\.Sh FILES/ {on = 0} on && /^\.It [0-9]+$/ {print $2}' \
+  man_codes=$(awk '/^\.Sh EXIT STATUS/ {on = 1} /^\.Sh EXAMPLES/ {on = 0} on && /^\.It [0-9]+$/ {print $2}' \
     "$source/docs/keldra.1" | sort -n | tr '\n' ' ')
   doc_codes=$(tr -d '\r' < "$build/docs/KELDRA.DOC" |
     awk '/^EXIT CODES/ {on = 1} /^Other codes/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
   [ "$man_codes" = "0 2 3 4 5 33 100 101 103 150 152 162 203 240 241 255 " ] || fail "manual page codes: $man_codes"
   [ "$doc_codes" = "0 2 3 4 5 100 101 103 150 152 162 200 203 255 " ] || fail "DOS document codes: $doc_codes"
+  win_codes=$(tr -d '\r' < "$build/docs/KELDRA.TXT" |
+    awk '/^EXIT CODES/ {on = 1} /^Ctrl-C, Ctrl-Break/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
+  [ "$win_codes" = "0 2 3 4 5 32 33 100 101 103 150 152 162 203 240 241 255 " ] ||
+    fail "Windows document codes: $win_codes"
+  # The Windows texts are about the Windows programs: the .EXE to put in
+  # place, the Command Prompt, %ERRORLEVEL%, and no .COM.
+  for name in KELDRA VANSOR; do
+    text=$(tr -d '\r' < "$build/docs/$name.TXT")
+    for want in "Put $name.EXE into the game's folder" "Command Prompt" "%ERRORLEVEL%"; do
+      grep -qF "$want" <<< "$text" || fail "$name.TXT does not say: $want"
+    done
+    grep -q '\.COM' <<< "$text" && fail "$name.TXT names a .COM"
+    grep -qF "Put $name.COM into the game's folder" "$build/docs/$name.DOC" || fail "$name.DOC: no .COM to put in place"
+  done
+  # The version is the build's.
+  head -1 "$build/docs/KELDRA.DOC" | grep -qF "KELDRA $version - " || fail "KELDRA.DOC: not version $version"
+  ;;
+lint)
+  # What Debian's and the manual page's own checkers say.
+  command -v lintian >/dev/null && command -v mandoc >/dev/null || { echo "needs lintian and mandoc"; exit 77; }
+  deb=$build/keldra-vansor_${version}_amd64.deb
+  report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
+  [ -z "$report" ] || fail "lintian: $report"
+  report=$(mandoc -T lint -W warning "$source/docs/keldra.1" 2>&1) || fail "mandoc: $report"
+  [ -z "$report" ] || fail "mandoc: $report"
   ;;
 debian)
-  # Installs the Debian package on this machine, runs a program from PATH
-  # and finds its manual page, then removes the package again.
-  [ "$(id -u)" -eq 0 ] || { echo "installing a package needs root"; exit 77; }
-  deb=$build/keldra-vansor_1.20_amd64.deb
+  # Installs the Debian package into a root of its own, with a package
+  # database of its own, so that whatever this machine has installed stays
+  # as it is; runs a program from the package's PATH and finds its manual
+  # page, then removes the package from that root again.
+  deb=$build/keldra-vansor_${version}_amd64.deb
   [ -f "$deb" ] || fail "missing $deb"
-  dpkg-query -W keldra-vansor >/dev/null 2>&1 && fail "keldra-vansor is installed already; not touching it"
-  trap 'dpkg -r keldra-vansor >/dev/null 2>&1 || true' EXIT
-  dpkg -i "$deb" >/dev/null
-  [ "$(command -v keldra)" = /usr/bin/keldra ] || fail "keldra is not on PATH from the package"
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' EXIT
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless -i "$deb" >/dev/null 2>&1 ||
+    fail "dpkg -i into $root failed"
+  [ "$(PATH=$root/usr/games command -v keldra)" = "$root/usr/games/keldra" ] || fail "keldra is not in the package's PATH"
   folder=$(mktemp -d)
-  out=$(cd "$folder" && script -qec "keldra" /dev/null < /dev/null) || fail "keldra from PATH failed"
+  out=$(cd "$folder" && PATH=$root/usr/games:$PATH script -qec "keldra" /dev/null < /dev/null) || fail "keldra from PATH failed"
   rm -rf "$folder"
   echo "$out" | grep -q "Patch Not Installed" || fail "keldra from PATH showed: $out"
-  [ "$(man -w keldra)" = /usr/share/man/man1/keldra.1 ] || fail "man -w keldra: $(man -w keldra 2>&1)"
-  [ "$(man -w vansor)" = /usr/share/man/man1/vansor.1 ] || fail "man -w vansor"
-  dpkg -r keldra-vansor >/dev/null
-  trap - EXIT
-  [ ! -e /usr/bin/keldra ] && [ ! -e /usr/share/man/man1/keldra.1 ] || fail "files left after dpkg -r"
+  for name in keldra vansor; do
+    [ "$(MANPATH=$root/usr/share/man man -w $name)" = "$root/usr/share/man/man1/$name.1.gz" ] ||
+      fail "man -w $name: $(MANPATH=$root/usr/share/man man -w $name 2>&1)"
+  done
+  dpkg --root="$root" --force-not-root --force-script-chrootless -r keldra-vansor >/dev/null 2>&1 || fail "dpkg -r failed"
+  [ ! -e "$root/usr/games/keldra" ] && [ ! -e "$root/usr/share/man/man1/keldra.1.gz" ] || fail "files left after dpkg -r"
   ;;
 esac
 echo ok

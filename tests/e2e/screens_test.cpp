@@ -310,6 +310,20 @@ TEST_P(PosixScreens, FirstArgumentIsTheFirstRunOfNonBlanks) {
   }
 }
 
+// The README's shell example for a hexadecimal value, typed into a shell
+// as shown: the quotes keep the shell off the $, and 31 is written.
+TEST_P(PosixScreens, QuotedHexadecimalValueFromTheShell) {
+  MakeGame(Keldra);
+  RunSetup setup = Setup(Keldra, {"-c", "exec \"$0\" '$1F'", Keldra.Path});
+  setup.Program = "/bin/sh";
+  setup.TypeAhead = "y";
+  TerminalRun run(setup);
+  ASSERT_TRUE(ExitedWith(run.Finish(), 0));
+  EXPECT_EQ(run.Row(12), "Patch Complete");
+  EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt),
+            (SiteBytes{158, 158, 0x2C, 31, 0x79, 158, 158, 255, 158}));
+}
+
 TEST_P(Screens, MissingTarget) {
   TerminalRun run(Setup(Vansor, {"5"}));
   ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
