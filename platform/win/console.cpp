@@ -31,11 +31,18 @@ bool StartConsole() {
     return false;
   }
   BreakEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // A parent that ignores Ctrl-C (start /b, a launcher that makes a new
+  // process group) passes that on; Ctrl-C is asked for again first.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Keys one at a time, not echoed; Ctrl-C still reaches the handler.
   // The program wraps at the last column itself, as the PC does.
   SetConsoleMode(Input, ENABLE_PROCESSED_INPUT);
   SetConsoleMode(Output, ENABLE_PROCESSED_OUTPUT);
+  // Wine puts a new input mode in force only when the input is first
+  // waited on; a wait that returns at once does that before the first
+  // screen, so that no key typed meanwhile is echoed.
+  WaitForSingleObject(Input, 0);
   ModeChanged = 1;
   MeasureWidth();
   return true;
@@ -169,6 +176,18 @@ static uint8_t ScanCodeOf(WORD virtualKey) {
   return 0;
 }
 
+// The ASCII code of a key that has one, by its virtual-key code; 0 for
+// the others.
+static uint8_t AsciiOf(WORD virtualKey) {
+  switch (virtualKey) {
+    case VK_ESCAPE: return 27;
+    case VK_RETURN: return 13;
+    case VK_TAB: return 9;
+    case VK_BACK: return 8;
+  }
+  return 0;
+}
+
 // A key as the PC keyboard BIOS would give it: a character code, or 0
 // with a scan code for an extended key. Key releases, modifier keys and
 // other events are passed over.
@@ -190,6 +209,10 @@ static uint16_t ReadConsoleKey() {
       if (unmapped) code = '?';
       return static_cast<uint16_t>(static_cast<uint8_t>(code));
     }
+    // A console may send a key that has an ASCII code with no character
+    // (Wine's Escape): the code is the one the PC keyboard gives.
+    const uint8_t ascii = AsciiOf(key.wVirtualKeyCode);
+    if (ascii != 0) return ascii;
     const uint8_t scan = ScanCodeOf(key.wVirtualKeyCode);
     if (scan != 0) return static_cast<uint16_t>(scan << 8);
   }

@@ -252,14 +252,14 @@ TEST_P(Screens, BadArgumentShowsTheSyntax) {
 
 TEST_P(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
   MakeGame(Keldra);
-  // Wine holds a lone Escape until the next key comes, and leaves Ctrl-Z
-  // and Ctrl-\ to the terminal, which stops or quits it; nor does a bell
-  // pass through its console.
+  // Wine leaves Ctrl-Z and Ctrl-\ to the terminal, which stops or quits
+  // it; nor does a bell pass through its console. A lone Escape reaches a
+  // Windows program as a key with no character, and cancels too.
   const bool wine = GetParam().UnderWine;
   const char* keys[] = {"n", "N", "\r", " ", "\x1bOP", "\x1b[A", "\x1b[24~", "\x1b[1;5C",
                         "\x1b[99;99x", "\xc3\xbf", "\x1b\xc3\xa9", "\x7f", "\x1b", "\x1a", "\x1c"};
   for (const char* key : keys) {
-    if (wine && (strcmp(key, "\x1b") == 0 || strcmp(key, "\x1a") == 0 || strcmp(key, "\x1c") == 0)) continue;
+    if (wine && (strcmp(key, "\x1a") == 0 || strcmp(key, "\x1c") == 0)) continue;
     TerminalRun run(Setup(Keldra, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, key), 0)) << key;
     ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
@@ -474,3 +474,36 @@ TEST_P(PosixScreens, NoTerminalEndsBeforeAnythingIsOpened) {
   EXPECT_NE(run.Stderr().find("terminal is required"), std::string::npos);
   EXPECT_EQ(run.Row(1), "");
 }
+
+#ifdef KELDRA_EXE
+// The Windows programs' console as a player under Wine meets it: a key
+// typed while the banner is being drawn.
+class WindowsConsole : public Screens {};
+INSTANTIATE_TEST_SUITE_P(WindowsPrograms, WindowsConsole,
+                         testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
+
+// A key typed as soon as the banner starts to show answers the prompt and
+// is never echoed: n leaves the warning screen exactly as it is, with the
+// refusal; y patches.
+TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
+  for (const char* key : {"n", "y"}) {
+    MakeGame(Keldra);
+    TerminalRun run(Setup(Keldra, {"5"}));
+    ASSERT_TRUE(run.WaitFor([&] { return run.Row(1) == KeldraProfile.TitleLine; }, 30000));
+    run.Type(key);
+    ASSERT_TRUE(ExitedWith(run.Finish(30000), 0)) << key;
+    if (key[0] == 'n') {
+      ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
+      EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+      continue;
+    }
+    ExpectScreen(run,
+                 Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
+                                              Patching(KeldraProfile), Locating(39), Patched, "",
+                                              "Patch Complete", ""}),
+                 14);
+    EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+  }
+}
+
+#endif
