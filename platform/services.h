@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/failure_codes.h"
+
 // Longest file name the file services use; longer names are cut.
 const int FileNameLimit = 79;
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "tools/fixture.h"
@@ -50,14 +51,18 @@ const SiteTable VansorSites = {
 };
 
 // The bytes a run with value (0 restores) writes over a site whose
-// guarded byte holds guardedHeld.
+// guarded byte holds guardedHeld; a value the table does not hold throws.
 inline SiteBytes Written(const SiteTable& t, int value, uint8_t guardedHeld) {
-  SiteBytes bytes = value == 0    ? t.Restore
-                    : value == 1  ? t.Value1
-                    : value == 5  ? t.Value5
-                    : value == 20 ? t.Value20
-                    : value == 31 ? t.Value31
-                                  : t.Value32;
+  SiteBytes bytes;
+  switch (value) {
+    case 0: bytes = t.Restore; break;
+    case 1: bytes = t.Value1; break;
+    case 5: bytes = t.Value5; break;
+    case 20: bytes = t.Value20; break;
+    case 31: bytes = t.Value31; break;
+    case 32: bytes = t.Value32; break;
+    default: throw std::out_of_range("no written-out site bytes for value " + std::to_string(value));
+  }
   if (t.GuardedRow >= 0 && guardedHeld > 160) bytes[static_cast<size_t>(t.GuardedRow)] = 255;
   return bytes;
 }

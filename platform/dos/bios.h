@@ -1,5 +1,6 @@
-// The only inline assembly of the DOS services: software interrupts,
-// far memory access and interrupt vectors.
+// The DOS services' software interrupts, far memory access and interrupt
+// vectors, as inline assembly; the interrupt handlers themselves, which
+// must be whole functions of assembly, are in process.cpp.
 #ifndef PLATFORM_DOS_BIOS_H
 #define PLATFORM_DOS_BIOS_H
 

@@ -2,7 +2,7 @@
 // cursor and scrolling through the video BIOS, keys through the keyboard
 // BIOS.
 #include "platform/dos/bios.h"
-#include "platform/dos/dos_host.h"
+#include "platform/dos/host.h"
 #include "platform/key_word.h"
 
 static uint16_t ScreenSegment = 0xB800;
@@ -129,7 +129,7 @@ static void HandleBreak() {
   BreakRequested = 0;
   while (KeyIsWaiting()) ReadKeyWord();
   WriteCharacters("^C\r\n", false);
-  EndRun(255);
+  EndRun(InterruptedStatus);
 }
 
 uint8_t ReadKeyNoEcho() {

@@ -1,7 +1,7 @@
 // File services through INT 21h: handles, one access mode (read and write)
 // for every open.
 #include "platform/dos/bios.h"
-#include "platform/dos/dos_host.h"
+#include "platform/dos/host.h"
 
 static void CopyName(char* to, const char* from) {
   int i = 0;
@@ -18,7 +18,7 @@ static bool Succeeded(bool carry, uint16_t error) {
 
 static bool CheckOpen(const ByteFile& file) {
   if (file.IsOpen) return true;
-  SetFailure(103);
+  SetFailure(FileNotOpen);
   return false;
 }
 
@@ -29,7 +29,7 @@ bool FileExists(const char* name) {
   Dos(0x1A00, 0, 0, Near(transferArea));
   const bool failed = Dos(0x4E00, 0, 63, Near(search));
   // A device error met by the search is an answer here, not a failure.
-  SetFailure(0);
+  SetFailure(NoFailure);
   return !failed;
 }
 
@@ -74,7 +74,7 @@ static uint16_t Transfer(ByteFile& file, uint16_t function, const void* buffer, 
 // bytes does nothing.
 static void SeekFrom(ByteFile& file, uint32_t position) {
   Seek(file, 0, position);
-  Transfer(file, 0x3F00, nullptr, 0, 0);
+  Transfer(file, 0x3F00, nullptr, 0, NoFailure);
   Seek(file, 0, position);
 }
 
@@ -84,20 +84,20 @@ void SeekTo(ByteFile& file, int32_t position) {
 
 uint8_t ReadFileByte(ByteFile& file) {
   uint8_t b = 0;
-  Transfer(file, 0x3F00, &b, 1, 100);
+  Transfer(file, 0x3F00, &b, 1, ReadPastEnd);
   return b;
 }
 
-void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, 0x4000, &value, 1, 101); }
+void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, 0x4000, &value, 1, DiskFull); }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  return Transfer(file, 0x3F00, buffer, count, 0);
+  return Transfer(file, 0x3F00, buffer, count, NoFailure);
 }
 
 // Function 40h with CX = 0 would cut the file at the position: a count of
 // 0 makes no call.
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
-  return count == 0 ? 0 : Transfer(file, 0x4000, buffer, count, 101);
+  return count == 0 ? 0 : Transfer(file, 0x4000, buffer, count, DiskFull);
 }
 
 // DOS cannot tell where a name leads but by opening it, and no other

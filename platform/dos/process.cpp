@@ -1,6 +1,6 @@
 // Start-up, interrupt handlers, failure, heap and command line under DOS.
 #include "platform/dos/bios.h"
-#include "platform/dos/dos_host.h"
+#include "platform/dos/host.h"
 #include "platform/report.h"
 
 extern "C" {
@@ -105,7 +105,7 @@ uint8_t TakeFailure() {
 
 uint8_t FailureCodeForDos(uint16_t error) {
   // 83: the call failed because the critical-error handler said so.
-  if (CriticalErrorSeen || error == 83) return static_cast<uint8_t>(150 + (CriticalErrorNumber & 0x1F));
+  if (CriticalErrorSeen || error == 83) return static_cast<uint8_t>(DeviceError + (CriticalErrorNumber & 0x1F));
   // DOSBox leaves AX unchanged when it refuses some opens; the extended
   // error then holds the system's code.
   if (error > 255) error = ExtendedError();
@@ -134,16 +134,16 @@ void FailRun(uint8_t code, FailureSite site) {
 }
 
 // A .COM program has one code segment, so the site's segment is 0.
-static FailureSite SiteAt(void* returnAddress) {
+static FailureSite SiteOf(void* returnAddress) {
   return {0, Near(returnAddress)};
 }
 
 __attribute__((noinline)) void FailureCheck() {
-  if (PendingFailure != 0) FailRun(PendingFailure, SiteAt(__builtin_return_address(0)));
+  if (PendingFailure != 0) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
 }
 
 extern "C" __attribute__((used)) void DivideFault(uint32_t offset) {
-  FailRun(200, {0, static_cast<uint16_t>(offset)});
+  FailRun(DivideError, {0, static_cast<uint16_t>(offset)});
 }
 
 extern "C" __attribute__((used)) void SystemCtrlC() {
@@ -151,14 +151,14 @@ extern "C" __attribute__((used)) void SystemCtrlC() {
     CtrlCHeld = true;
     return;
   }
-  EndRun(255);
+  EndRun(InterruptedStatus);
 }
 
 void HoldInterrupts() { HoldDepth++; }
 
 void ReleaseInterrupts() {
   if (HoldDepth > 0) HoldDepth--;
-  if (HoldDepth == 0 && CtrlCHeld) EndRun(255);
+  if (HoldDepth == 0 && CtrlCHeld) EndRun(InterruptedStatus);
 }
 
 // The heap lies between the end of the image and the stack; this much is
@@ -169,7 +169,7 @@ static uint16_t HeapNext = 0;
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   if (HeapNext == 0) HeapNext = Near(__heap_start);
   const uint32_t end = static_cast<uint32_t>(HeapNext) + size;
-  if (end + StackRoom > StackPointer()) FailRun(203, SiteAt(__builtin_return_address(0)));
+  if (end + StackRoom > StackPointer()) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
   void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(HeapNext));
   HeapNext = static_cast<uint16_t>(end);
   return block;

@@ -42,7 +42,7 @@ static struct termios ProgramMode;
 // the run at once with the terminal as it was.
 static bool CallAgain() {
   if (errno != EINTR) return false;
-  if (BreakRequested) EndRun(255);
+  if (BreakRequested) EndRun(InterruptedStatus);
   return true;
 }
 
@@ -104,7 +104,7 @@ void ResumeConsole() {
 
 // A terminal that can no longer be written or read has gone away, which
 // ends the run like a hang-up.
-[[noreturn]] static void TerminalGone() { EndRun(255); }
+[[noreturn]] static void TerminalGone() { EndRun(InterruptedStatus); }
 
 static void Emit(const char* bytes, size_t count) {
   while (count > 0) {
@@ -223,7 +223,7 @@ void HandleBreak() {
   PutCharacter(out, 13);
   PutCharacter(out, 10);
   Emit(out.Bytes, out.Count);
-  EndRun(255);
+  EndRun(InterruptedStatus);
 }
 
 // One byte from the terminal, waiting at most waitMs (forever when -1);

@@ -118,7 +118,7 @@ bool IsNamedFile(int fd) {
 // Fails the operation on a file that is not open; true when it is open.
 static bool CheckOpen(const ByteFile& file) {
   if (file.IsOpen) return true;
-  SetFailure(103);
+  SetFailure(FileNotOpen);
   return false;
 }
 
@@ -133,7 +133,7 @@ void OpenExisting(ByteFile& file, const char* name) {
     SplitName split;
     Split(file.Name, split);
     struct stat info;
-    SetFailure(stat(split.Directory, &info) == 0 ? 2 : 3);
+    SetFailure(stat(split.Directory, &info) == 0 ? FileNotFound : PathNotFound);
     return;
   }
   // A file that grants write access to nobody is read-only, like a DOS
@@ -141,7 +141,7 @@ void OpenExisting(ByteFile& file, const char* name) {
   struct stat info;
   if (stat(path, &info) == 0 && S_ISREG(info.st_mode) &&
       (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    SetFailure(5);
+    SetFailure(AccessDenied);
     return;
   }
   int fd;
@@ -152,7 +152,7 @@ void OpenExisting(ByteFile& file, const char* name) {
   }
   if (fd > 0xFFFF) {
     close(fd);
-    SetFailure(4);
+    SetFailure(NoFreeHandle);
     return;
   }
   struct stat opened;
@@ -178,7 +178,7 @@ uint8_t ReadFileByte(ByteFile& file) {
     const ssize_t got = read(file.Handle, &b, 1);
     if (got == 1) return b;
     if (got < 0 && errno == EINTR) continue;
-    SetFailure(got == 0 ? 100 : FailureCodeFor(errno));
+    SetFailure(got == 0 ? uint8_t{ReadPastEnd} : FailureCodeFor(errno));
     return 0;
   }
 }
@@ -189,7 +189,7 @@ void WriteFileByte(ByteFile& file, uint8_t value) {
     const ssize_t put = write(file.Handle, &value, 1);
     if (put == 1) return;
     if (put < 0 && errno == EINTR) continue;
-    SetFailure(put == 0 ? 101 : FailureCodeFor(errno));
+    SetFailure(put == 0 ? uint8_t{DiskFull} : FailureCodeFor(errno));
     return;
   }
 }
@@ -217,7 +217,7 @@ uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
     const ssize_t put = write(file.Handle, buffer + total, count - total);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      SetFailure(put == 0 ? 101 : FailureCodeFor(errno));
+      SetFailure(put == 0 ? uint8_t{DiskFull} : FailureCodeFor(errno));
       break;
     }
     total = static_cast<uint16_t>(total + put);
@@ -239,7 +239,7 @@ void FlushFile(ByteFile& file) {
 // locks is worked on unlocked. False when the program goes on.
 static bool Refused(int error) {
   if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES) {
-    SetFailure(33);
+    SetFailure(LockViolation);
     return true;
   }
   if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) return false;

@@ -7,10 +7,6 @@
 
 #include "platform/services.h"
 
-// Failure codes for host errors that have no MS-DOS counterpart.
-const uint8_t NoTerminalCode = 240;
-const uint8_t OtherHostErrorCode = 241;
-
 // Set by the interrupt key's handler; tested by the console operations.
 extern volatile sig_atomic_t BreakRequested;
 

@@ -30,37 +30,37 @@ void SetCommandLine(int argc, char** argv) {
 uint8_t FailureCodeFor(int error) {
   switch (error) {
     case ENOENT:
-      return 2;
+      return FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return PathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return NoFreeHandle;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
     case EBUSY:
-      return 5;
+      return AccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return DiskFull;
     case EBADF:
-      return 103;
+      return FileNotOpen;
     case EROFS:
-      return 150;  // write-protected disk
+      return WriteProtected;
     case ENXIO:
     case ENODEV:
-      return 152;  // drive not ready
+      return DriveNotReady;
     case EIO:
-      return 162;  // general failure
+      return GeneralFailure;
     case ENOMEM:
-      return 203;
+      return OutOfMemory;
   }
-  return OtherHostErrorCode;
+  return HostError;
 }
 
 // The command tail is the arguments joined by blanks, as a DOS command
@@ -107,7 +107,7 @@ __attribute__((noinline)) void FailureCheck() {
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   void* block = malloc(size);
-  if (block == nullptr) FailRun(203, SiteOf(__builtin_return_address(0)));
+  if (block == nullptr) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
   return block;
 }
 
@@ -181,7 +181,7 @@ static void OnInterruptKey(int) { BreakRequested = 1; }
 static void OnEndingSignal(int) {
   EndConsoleLine();
   RestoreConsole();
-  _exit(255);
+  _exit(InterruptedStatus);
 }
 
 static struct sigaction StopAction;

@@ -2,7 +2,7 @@
 // one key event at a time without echo, code page 437 shown through its
 // glyphs.
 #include "platform/key_word.h"
-#include "platform/win/win_host.h"
+#include "platform/win/host.h"
 
 volatile LONG BreakRequested = 0;
 HANDLE BreakEvent = nullptr;
@@ -152,7 +152,7 @@ static void HandleBreak() {
   BreakRequested = 0;
   FlushConsoleInputBuffer(Input);
   WriteCharacters("^C\r\n", false);
-  EndRun(255);
+  EndRun(InterruptedStatus);
 }
 
 // The PC scan code of an extended key, by its virtual-key code; 0 for a
@@ -198,7 +198,7 @@ static uint16_t ReadConsoleKey() {
     if (BreakRequested) return 0x2E03;
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!ReadConsoleInputW(Input, &record, 1, &got)) EndRun(255);
+    if (!ReadConsoleInputW(Input, &record, 1, &got)) EndRun(InterruptedStatus);
     if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     const WCHAR c = key.uChar.UnicodeChar;

@@ -1,6 +1,6 @@
 // File services on Windows: the system's own name lookup, every open for
 // reading and writing, files shared with the program's own other handles.
-#include "platform/win/win_host.h"
+#include "platform/win/host.h"
 
 // The open files' handles; a ByteFile holds its slot's number.
 static const int HandleSlots = 8;
@@ -16,7 +16,7 @@ static void FailWithLastError() { SetFailure(FailureCodeForWindows(GetLastError(
 
 static bool CheckOpen(const ByteFile& file) {
   if (file.IsOpen) return true;
-  SetFailure(103);
+  SetFailure(FileNotOpen);
   return false;
 }
 
@@ -96,7 +96,7 @@ void OpenExisting(ByteFile& file, const char* name) {
   int slot = 0;
   while (slot < HandleSlots && Handles[slot] != nullptr) slot++;
   if (slot == HandleSlots) {
-    SetFailure(4);
+    SetFailure(NoFreeHandle);
     return;
   }
   const HANDLE h = CreateFileA(file.Name, GENERIC_READ | GENERIC_WRITE,
@@ -148,16 +148,16 @@ static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count, uin
 
 uint8_t ReadFileByte(ByteFile& file) {
   uint8_t b = 0;
-  Transfer(file, false, &b, 1, 100);
+  Transfer(file, false, &b, 1, ReadPastEnd);
   return b;
 }
 
-void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, true, &value, 1, 101); }
+void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, true, &value, 1, DiskFull); }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   uint16_t total = 0;
   while (total < count) {
-    const DWORD got = Transfer(file, false, buffer + total, count - total, 0);
+    const DWORD got = Transfer(file, false, buffer + total, count - total, NoFailure);
     if (got == 0) break;
     total = static_cast<uint16_t>(total + got);
   }
@@ -166,7 +166,7 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
 
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (count == 0) return 0;
-  return static_cast<uint16_t>(Transfer(file, true, const_cast<uint8_t*>(buffer), count, 101));
+  return static_cast<uint16_t>(Transfer(file, true, const_cast<uint8_t*>(buffer), count, DiskFull));
 }
 
 void FlushFile(ByteFile& file) {

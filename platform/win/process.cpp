@@ -2,7 +2,7 @@
 #include <emmintrin.h>
 
 #include "platform/report.h"
-#include "platform/win/win_host.h"
+#include "platform/win/host.h"
 
 static uint8_t PendingFailure = 0;
 
@@ -22,30 +22,30 @@ uint8_t FailureCodeForWindows(DWORD error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return static_cast<uint8_t>(error);  // 2, 3, 4, 5, 32, 33 as on DOS
+      return static_cast<uint8_t>(error);  // the DOS numbers, 2 to 5, 32 and 33
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-      return 3;
+      return PathNotFound;
     case ERROR_INVALID_HANDLE:
-      return 103;
+      return FileNotOpen;
     case ERROR_WRITE_PROTECT:
-      return 150;
+      return WriteProtected;
     case ERROR_NOT_READY:
-      return 152;
+      return DriveNotReady;
     case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE:
-      return 162;
+      return GeneralFailure;
     case ERROR_HANDLE_EOF:
-      return 100;
+      return ReadPastEnd;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return 101;
+      return DiskFull;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return 203;
+      return OutOfMemory;
   }
-  return OtherHostErrorCode;
+  return HostError;
 }
 
 // The place of a check: its code address counted from the program's
@@ -62,7 +62,7 @@ __attribute__((noinline)) void FailureCheck() {
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   void* block = HeapAlloc(GetProcessHeap(), 0, size);
-  if (block == nullptr) FailRun(203, SiteOf(__builtin_return_address(0)));
+  if (block == nullptr) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
   return block;
 }
 
@@ -156,6 +156,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
   while (HoldDepth > 0) Sleep(1);
   RestoreConsole();
-  ExitProcess(255);
+  ExitProcess(InterruptedStatus);
   return TRUE;
 }

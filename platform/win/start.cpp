@@ -1,6 +1,6 @@
 // Program start on Windows, without a C runtime: the services come up,
 // then the main procedure.
-#include "platform/win/win_host.h"
+#include "platform/win/host.h"
 
 extern "C" void __stdcall Start() {
   if (!StartConsole()) {
@@ -8,7 +8,7 @@ extern "C" void __stdcall Start() {
         "A console is required: this program shows a warning and waits for a key.\r\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), Reason, sizeof Reason - 1, &written, nullptr);
-    SetFailure(NoConsoleCode);
+    SetFailure(NoConsole);
     FailureCheck();
   }
   RunProgram();

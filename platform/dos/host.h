@@ -1,6 +1,6 @@
 // What the DOS service files share among themselves.
-#ifndef PLATFORM_DOS_DOS_HOST_H
-#define PLATFORM_DOS_DOS_HOST_H
+#ifndef PLATFORM_DOS_HOST_H
+#define PLATFORM_DOS_HOST_H
 
 #include <stdint.h>
 

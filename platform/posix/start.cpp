@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (write(STDERR_FILENO, Reason, sizeof Reason - 1) < 0) {
       // Nothing more can be said; the report below still carries the code.
     }
-    SetFailure(NoTerminalCode);
+    SetFailure(NoConsole);
     FailureCheck();
   }
   RunProgram();

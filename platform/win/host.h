@@ -1,15 +1,10 @@
 // What the Windows service files share among themselves.
-#ifndef PLATFORM_WIN_WIN_HOST_H
-#define PLATFORM_WIN_WIN_HOST_H
+#ifndef PLATFORM_WIN_HOST_H
+#define PLATFORM_WIN_HOST_H
 
 #include <windows.h>
 
 #include "platform/services.h"
-
-// Failure codes for host errors that have no MS-DOS counterpart, as on
-// POSIX.
-const uint8_t NoConsoleCode = 240;
-const uint8_t OtherHostErrorCode = 241;
 
 // Set by the console control handler; tested by the console operations.
 extern volatile LONG BreakRequested;
