@@ -3,23 +3,11 @@
 #include "platform/dos/bios.h"
 #include "platform/dos/host.h"
 
-static void CopyName(char* to, const char* from) {
-  int i = 0;
-  for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];
-  to[i] = 0;
-}
-
 // Records the failure of a file call that set the carry flag; true when
 // the call succeeded.
 static bool Succeeded(bool carry, uint16_t error) {
   if (carry) SetFailure(FailureCodeForDos(error));
   return !carry;
-}
-
-static bool CheckOpen(const ByteFile& file) {
-  if (file.IsOpen) return true;
-  SetFailure(FileNotOpen);
-  return false;
 }
 
 bool FileExists(const char* name) {
@@ -29,6 +17,7 @@ bool FileExists(const char* name) {
   Dos(0x1A00, 0, 0, Near(transferArea));
   const bool failed = Dos(0x4E00, 0, 63, Near(search));
   // A device error met by the search is an answer here, not a failure.
+  CriticalErrorSeen = 0;
   SetFailure(NoFailure);
   return !failed;
 }

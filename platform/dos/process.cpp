@@ -12,7 +12,6 @@ __attribute__((used)) volatile uint8_t CriticalErrorSeen;
 extern uint8_t __heap_start[];
 }
 
-static uint8_t PendingFailure = 0;
 static uint8_t HoldDepth = 0;
 static bool CtrlCHeld = false;
 
@@ -92,20 +91,13 @@ static void GiveVectorsBack() {
   }
 }
 
-void SetFailure(uint8_t code) {
-  PendingFailure = code;
-  CriticalErrorSeen = 0;
-}
-
-uint8_t TakeFailure() {
-  const uint8_t code = PendingFailure;
-  PendingFailure = 0;
-  return code;
-}
-
 uint8_t FailureCodeForDos(uint16_t error) {
-  // 83: the call failed because the critical-error handler said so.
-  if (CriticalErrorSeen || error == 83) return static_cast<uint8_t>(DeviceError + (CriticalErrorNumber & 0x1F));
+  // 83: the call failed because the critical-error handler said so. The
+  // note of the device error is used up here.
+  if (CriticalErrorSeen || error == 83) {
+    CriticalErrorSeen = 0;
+    return static_cast<uint8_t>(DeviceError + (CriticalErrorNumber & 0x1F));
+  }
   // DOSBox leaves AX unchanged when it refuses some opens; the extended
   // error then holds the system's code.
   if (error > 255) error = ExtendedError();
@@ -134,13 +126,7 @@ void FailRun(uint8_t code, FailureSite site) {
 }
 
 // A .COM program has one code segment, so the site's segment is 0.
-static FailureSite SiteOf(void* returnAddress) {
-  return {0, Near(returnAddress)};
-}
-
-__attribute__((noinline)) void FailureCheck() {
-  if (PendingFailure != 0) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
-}
+FailureSite SiteOf(const void* codeAddress) { return {0, Near(codeAddress)}; }
 
 extern "C" __attribute__((used)) void DivideFault(uint32_t offset) {
   FailRun(DivideError, {0, static_cast<uint16_t>(offset)});

@@ -171,10 +171,7 @@ static void PutCharacter(OutputBuffer& out, uint8_t code) {
   PutGlyph(out, code);
   // Terminals hold the cursor on the last column until the next glyph;
   // the PC moves it to the next row at once.
-  if (++Column >= Columns) {
-    Put(out, "\r\n", 2);
-    Column = 0;
-  }
+  if (WrapsAfter(Column, Columns)) Put(out, "\r\n", 2);
 }
 
 static void WriteCharacters(const char* text, bool lineEnd) {

@@ -115,13 +115,6 @@ bool IsNamedFile(int fd) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Fails the operation on a file that is not open; true when it is open.
-static bool CheckOpen(const ByteFile& file) {
-  if (file.IsOpen) return true;
-  SetFailure(FileNotOpen);
-  return false;
-}
-
 void OpenExisting(ByteFile& file, const char* name) {
   strncpy(file.Name, name, FileNameLimit);
   file.Name[FileNameLimit] = 0;

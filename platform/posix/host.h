@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <stdint.h>
 
-#include "platform/services.h"
+#include "platform/shared.h"
 
 // Set by the interrupt key's handler; tested by the console operations.
 extern volatile sig_atomic_t BreakRequested;
@@ -52,7 +52,5 @@ void SetCommandLine(int argc, char** argv);
 // The failure code for an errno value.
 uint8_t FailureCodeFor(int error);
 
-// The fixed check-site pair for a code address inside this program.
-FailureSite SiteOf(const void* codeAddress);
 
 #endif

@@ -10,17 +10,8 @@
 #include "platform/posix/host.h"
 #include "platform/report.h"
 
-static uint8_t PendingFailure = 0;
 static int ArgumentCount = 0;
 static char** Arguments = nullptr;
-
-void SetFailure(uint8_t code) { PendingFailure = code; }
-
-uint8_t TakeFailure() {
-  const uint8_t code = PendingFailure;
-  PendingFailure = 0;
-  return code;
-}
 
 void SetCommandLine(int argc, char** argv) {
   ArgumentCount = argc;
@@ -98,11 +89,6 @@ FailureSite SiteOf(const void* codeAddress) {
   site.Segment = static_cast<uint16_t>(offset >> 16);
   site.Offset = static_cast<uint16_t>(offset & 0xFFFF);
   return site;
-}
-
-__attribute__((noinline)) void FailureCheck() {
-  if (PendingFailure == 0) return;
-  FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
 }
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {

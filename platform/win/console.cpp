@@ -97,10 +97,9 @@ static void PutCharacter(OutputBuffer& out, uint8_t code) {
   const char c = static_cast<char>(code);
   MultiByteToWideChar(437, MB_USEGLYPHCHARS, &c, 1, &glyph, 1);
   Put(out, glyph);
-  if (++Column >= Columns) {
+  if (WrapsAfter(Column, Columns)) {
     Put(out, L'\r');
     Put(out, L'\n');
-    Column = 0;
   }
 }
 

@@ -6,19 +6,7 @@
 static const int HandleSlots = 8;
 static HANDLE Handles[HandleSlots];
 
-static void CopyName(char* to, const char* from) {
-  int i = 0;
-  for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];
-  to[i] = 0;
-}
-
 static void FailWithLastError() { SetFailure(FailureCodeForWindows(GetLastError())); }
-
-static bool CheckOpen(const ByteFile& file) {
-  if (file.IsOpen) return true;
-  SetFailure(FileNotOpen);
-  return false;
-}
 
 static HANDLE HandleOf(const ByteFile& file) { return Handles[file.Handle]; }
 

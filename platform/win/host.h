@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/services.h"
+#include "platform/shared.h"
 
 // Set by the console control handler; tested by the console operations.
 extern volatile LONG BreakRequested;

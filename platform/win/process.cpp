@@ -4,15 +4,6 @@
 #include "platform/report.h"
 #include "platform/win/host.h"
 
-static uint8_t PendingFailure = 0;
-
-void SetFailure(uint8_t code) { PendingFailure = code; }
-
-uint8_t TakeFailure() {
-  const uint8_t code = PendingFailure;
-  PendingFailure = 0;
-  return code;
-}
 
 uint8_t FailureCodeForWindows(DWORD error) {
   switch (error) {
@@ -50,14 +41,10 @@ uint8_t FailureCodeForWindows(DWORD error) {
 
 // The place of a check: its code address counted from the program's
 // image, split into a 64 KiB segment and an offset.
-static FailureSite SiteOf(const void* codeAddress) {
+FailureSite SiteOf(const void* codeAddress) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress) -
                            reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr));
   return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
-}
-
-__attribute__((noinline)) void FailureCheck() {
-  if (PendingFailure != 0) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
 }
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {

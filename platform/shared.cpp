@@ -1,0 +1,36 @@
+// The failure state and the small rules that every platform's services
+// share.
+#include "platform/shared.h"
+
+static uint8_t PendingFailure = NoFailure;
+
+void SetFailure(uint8_t code) { PendingFailure = code; }
+
+uint8_t TakeFailure() {
+  const uint8_t code = PendingFailure;
+  PendingFailure = NoFailure;
+  return code;
+}
+
+// The report names the place just after the call that found the failure.
+__attribute__((noinline)) void FailureCheck() {
+  if (PendingFailure != NoFailure) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
+}
+
+bool CheckOpen(const ByteFile& file) {
+  if (file.IsOpen) return true;
+  SetFailure(FileNotOpen);
+  return false;
+}
+
+void CopyName(char* to, const char* from) {
+  int i = 0;
+  for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];
+  to[i] = 0;
+}
+
+bool WrapsAfter(int& column, int columns) {
+  if (++column < columns) return false;
+  column = 0;
+  return true;
+}
