@@ -24,27 +24,8 @@ int32_t StreamSize(ByteStream& stream);
 void CloseStream(ByteStream& stream);
 
 // Refills the buffer once it has been read to its end, unless the stream
-// is at the end of the file; called by ReadByte only.
+// is at the end of the file; called by the cursor's ReadByte only.
 void RefillStream(ByteStream& stream);
-
-inline bool AtEnd(const ByteStream& stream) { return stream.EndFlag; }
-
-// Kept inline so that the scan's per-byte path stays in registers: a flag
-// test, an index, two counter updates and two comparisons.
-inline void ReadByte(ByteStream& stream, uint8_t& b) {
-  if (stream.EndFlag) {
-    b = 0;
-    return;
-  }
-  b = stream.Buffer[stream.BufferPos];
-  stream.BufferPos += 1;
-  stream.BytesLeft -= 1;
-  if (stream.BytesLeft > 0) {
-    if (stream.BufferPos >= stream.BufferFill) RefillStream(stream);
-  } else {
-    stream.EndFlag = true;
-  }
-}
 
 // The stream's reading state copied into a local that the compiler keeps
 // in registers during a scan loop; the record itself is written only

@@ -5,7 +5,6 @@
 
 int32_t MatchTable[MatchTableSlots];
 uint16_t MatchCount;
-int32_t BytesConsumed;
 int32_t ScannedSize;
 FileIdentity ScannedIdentity;
 
@@ -41,7 +40,6 @@ bool LocateRoutines(const char* fileName) {
   ByteStream stream;
   OpenStream(stream, fileName);
   MatchCount = 0;
-  BytesConsumed = 0;
   ScannedSize = StreamSize(stream);
   ScannedIdentity = stream.FileHandle.Identity;
   const int32_t dotInterval = ScannedSize / 40;
@@ -50,9 +48,8 @@ bool LocateRoutines(const char* fileName) {
 
   // The scan reads through a cursor and counts down to the next dot. A
   // match needs three bytes delivered, so its offset follows from the
-  // count delivered; only inner reads past the end need counting.
+  // count delivered.
   StreamCursor cursor = CursorOf(stream);
-  int32_t readsPastEnd = 0;
   int32_t dotsLeft = dotInterval;
   while (!AtEnd(cursor)) {
     SkipToCandidate(cursor, dotsLeft);
@@ -63,15 +60,12 @@ bool LocateRoutines(const char* fileName) {
       dotsLeft = dotInterval;
     }
     if (b != PortSignature[0]) continue;
-    if (AtEnd(cursor)) readsPastEnd++;
     b = NextByte(cursor);
     if (b != PortSignature[1]) continue;
-    if (AtEnd(cursor)) readsPastEnd++;
     b = NextByte(cursor);
     if (b == PortSignature[2]) RecordMatch(BytesDelivered(cursor, ScannedSize) - 3);
   }
   StoreCursor(cursor);
-  BytesConsumed = ScannedSize - stream.BytesLeft + readsPastEnd;
   CloseStream(stream);
 
   const bool verdict = MatchCount == ExpectedMatches;

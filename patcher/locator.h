@@ -14,7 +14,6 @@ const uint16_t ExpectedMatches = 4;
 
 extern int32_t MatchTable[MatchTableSlots];
 extern uint16_t MatchCount;
-extern int32_t BytesConsumed;
 // The target's size as the latest scan found it (negative for a file too
 // large to count), and which file it read.
 extern int32_t ScannedSize;

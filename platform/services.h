@@ -30,7 +30,6 @@ inline bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
 struct ByteFile {
   bool IsOpen;
   uint16_t Handle;
-  uint16_t RecordSize;
   char Name[FileNameLimit + 1];
   FileIdentity Identity;  // set by OpenExisting
 };
@@ -58,8 +57,6 @@ bool FirstArgument(char argument[256]);
 bool FileExists(const char* name);
 void OpenExisting(ByteFile& file, const char* name);
 void SeekTo(ByteFile& file, int32_t position);
-uint8_t ReadFileByte(ByteFile& file);
-void WriteFileByte(ByteFile& file, uint8_t value);
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count);
 // Writes count bytes from the position in one request and returns how many
 // the system took; fewer than count fails with 101 (a full disk). A count

@@ -17,6 +17,14 @@ ByteFile Open(const std::string& path) {
   return file;
 }
 
+// The byte at the position, which moves on by one.
+uint8_t NextByte(ByteFile& file) {
+  uint8_t b = 0;
+  EXPECT_EQ(ReadBlock(file, &b, 1), 1);
+  FailureCheck();
+  return b;
+}
+
 }  // namespace
 
 TEST(FileServices, SeekPastTheEndThenWriteGrowsTheFile) {
@@ -24,21 +32,19 @@ TEST(FileServices, SeekPastTheEndThenWriteGrowsTheFile) {
   const std::string path = dir.File("F");
   ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
   ByteFile file = Open(path);
-  EXPECT_EQ(file.RecordSize, 1);
   SeekTo(file, 10);
   FailureCheck();
   EXPECT_EQ(FileLength(file), 3);
-  WriteFileByte(file, 0x77);
+  const uint8_t byte = 0x77;
+  EXPECT_EQ(WriteBlock(file, &byte, 1), 1);
   FailureCheck();
   EXPECT_EQ(FileLength(file), 11);
   SeekTo(file, 1);
   FailureCheck();
-  EXPECT_EQ(ReadFileByte(file), 2);
-  FailureCheck();
+  EXPECT_EQ(NextByte(file), 2);
   // FileLength leaves the position where it was.
   EXPECT_EQ(FileLength(file), 11);
-  EXPECT_EQ(ReadFileByte(file), 3);
-  FailureCheck();
+  EXPECT_EQ(NextByte(file), 3);
   CloseFile(file);
   FailureCheck();
   EXPECT_EQ(ReadFile(path).back(), 0x77);
@@ -72,10 +78,9 @@ TEST(FileServices, NamesResolveIgnoringCaseExactMatchFirst) {
   EXPECT_FALSE(FileExists(dir.File("RB.EX").c_str()));
   EXPECT_FALSE(FileExists(dir.File("NODIR/RB.EXE").c_str()));
   ByteFile rb = Open(dir.File("RB.EXE"));
-  EXPECT_EQ(ReadFileByte(rb), 1);
+  EXPECT_EQ(NextByte(rb), 1);
   ByteFile ap = Open(dir.File("AP.EXE"));
-  EXPECT_EQ(ReadFileByte(ap), 3);
-  FailureCheck();
+  EXPECT_EQ(NextByte(ap), 3);
   CloseFile(rb);
   CloseFile(ap);
   FailureCheck();
@@ -95,15 +100,6 @@ TEST(FileServicesDeathTest, FailuresEndTheRunWithTheirCode) {
   EXPECT_EXIT(Open(dir.File("NOPE/MISSING")), testing::ExitedWithCode(3), "");
   EXPECT_EXIT(Open(readOnly), testing::ExitedWithCode(5), "");
   EXPECT_EXIT(Open(dir.File("DIR")), testing::ExitedWithCode(5), "");
-  EXPECT_EXIT(
-      {
-        ByteFile file = Open(present);
-        SeekTo(file, 2);
-        FailureCheck();
-        ReadFileByte(file);
-        FailureCheck();
-      },
-      testing::ExitedWithCode(100), "");
   EXPECT_EXIT(
       {
         ByteFile file = Open(present);

@@ -128,6 +128,5 @@ TEST(RoutineLocator, FileCutDuringTheScanEndsItAtTheCut) {
   EXPECT_TRUE(CutDone());
   EXPECT_EQ(MatchCount, 2);
   EXPECT_EQ(Anchor(), 100);
-  EXPECT_EQ(BytesConsumed, 3000);
   EXPECT_EQ(console.Take(), "  Locating Stick Routines." + std::string(19, '.') + "\r\n");
 }

@@ -9,21 +9,32 @@
 #include "tests/support.h"
 #include "tools/fixture.h"
 
-// Reads the whole file the way the locator does, counting the block reads
-// made after the one at open.
+// Reads the whole file through a cursor the way the locator does, counting
+// the block reads made after the one at open, and brings the record up to
+// date at the end.
 static std::vector<uint8_t> ReadAll(ByteStream& stream, int& refills, bool sizeKept = true) {
   std::vector<uint8_t> bytes;
   refills = 0;
-  while (!AtEnd(stream)) {
-    const int16_t fillBefore = stream.BufferFill;
-    const int32_t posBefore = stream.BufferPos;
+  StreamCursor cursor = CursorOf(stream);
+  while (!AtEnd(cursor)) {
+    const bool lastOfTheBlock = cursor.Next + 1 >= cursor.Limit;
     uint8_t b = 0;
-    ReadByte(stream, b);
+    ReadByte(cursor, b);
     bytes.push_back(b);
-    if (stream.BufferPos == 0 && posBefore + 1 == fillBefore) refills++;
-    if (sizeKept) EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(bytes.size() + stream.BytesLeft));
+    if (lastOfTheBlock && !AtEnd(cursor)) refills++;
+    if (sizeKept) EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(bytes.size() + cursor.Left));
   }
+  StoreCursor(cursor);
   return bytes;
+}
+
+// Reads past the end through a fresh cursor: 0 every time.
+static uint8_t ReadPastTheEnd(ByteStream& stream) {
+  StreamCursor cursor = CursorOf(stream);
+  uint8_t b = 0x55;
+  ReadByte(cursor, b);
+  StoreCursor(cursor);
+  return b;
 }
 
 TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
@@ -42,7 +53,7 @@ TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
 
     ByteStream stream;
     OpenStream(stream, path.c_str());
-    EXPECT_EQ(AtEnd(stream), c.Size == 0) << c.Size;
+    EXPECT_EQ(stream.EndFlag, c.Size == 0) << c.Size;
     EXPECT_EQ(stream.BufferFill, static_cast<int16_t>(c.Size < 2048 ? c.Size : 2048)) << c.Size;
     int refills = 0;
     EXPECT_EQ(ReadAll(stream, refills), content) << c.Size;
@@ -52,14 +63,10 @@ TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
     // Past the end: 0 every time, and nothing moves.
     const int32_t pos = stream.BufferPos;
     const int16_t fill = stream.BufferFill;
-    for (int i = 0; i < 3; i++) {
-      uint8_t b = 0x55;
-      ReadByte(stream, b);
-      EXPECT_EQ(b, 0);
-    }
+    for (int i = 0; i < 3; i++) EXPECT_EQ(ReadPastTheEnd(stream), 0);
     EXPECT_EQ(stream.BufferPos, pos);
     EXPECT_EQ(stream.BufferFill, fill);
-    EXPECT_TRUE(AtEnd(stream));
+    EXPECT_TRUE(stream.EndFlag);
     EXPECT_EQ(StreamSize(stream), static_cast<int32_t>(c.Size));
     CloseStream(stream);
     EXPECT_FALSE(stream.FileHandle.IsOpen);
@@ -79,7 +86,7 @@ TEST(ByteStream, EndsCleanlyWhenTheFileShrinksDuringThePass) {
   const std::vector<uint8_t> bytes = ReadAll(stream, refills, false);
   // The first block was read before the cut, the second holds what is left.
   EXPECT_EQ(bytes.size(), 3000u);
-  EXPECT_TRUE(AtEnd(stream));
+  EXPECT_TRUE(stream.EndFlag);
   CloseStream(stream);
 }
 
@@ -122,10 +129,8 @@ TEST(ByteStream, FileEmptiedBeforeTheFirstBlockHasNoByteToDeliver) {
   OpenStream(stream, path.c_str());
   EXPECT_TRUE(CutDone());
   EXPECT_EQ(stream.BufferFill, 0);
-  EXPECT_TRUE(AtEnd(stream));
-  uint8_t b = 0x55;
-  ReadByte(stream, b);
-  EXPECT_EQ(b, 0);
+  EXPECT_TRUE(stream.EndFlag);
+  EXPECT_EQ(ReadPastTheEnd(stream), 0);
   EXPECT_EQ(stream.BufferPos, 0);
   CloseStream(stream);
 }

@@ -24,7 +24,6 @@ bool FileExists(const char* name) {
 
 void OpenExisting(ByteFile& file, const char* name) {
   CopyName(file.Name, name);
-  file.RecordSize = 1;
   file.IsOpen = false;
   uint16_t ax = 0x3D02, dx = Near(file.Name);
   if (!Succeeded(CallDos(ax, 0, 0, dx), ax)) return;
@@ -70,14 +69,6 @@ static void SeekFrom(ByteFile& file, uint32_t position) {
 void SeekTo(ByteFile& file, int32_t position) {
   if (CheckOpen(file)) SeekFrom(file, static_cast<uint32_t>(position));
 }
-
-uint8_t ReadFileByte(ByteFile& file) {
-  uint8_t b = 0;
-  Transfer(file, 0x3F00, &b, 1, ReadPastEnd);
-  return b;
-}
-
-void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, 0x4000, &value, 1, DiskFull); }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   return Transfer(file, 0x3F00, buffer, count, NoFailure);

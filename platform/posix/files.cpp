@@ -119,7 +119,6 @@ void OpenExisting(ByteFile& file, const char* name) {
   strncpy(file.Name, name, FileNameLimit);
   file.Name[FileNameLimit] = 0;
   memcpy(NamedFile, file.Name, sizeof NamedFile);
-  file.RecordSize = 1;
   file.IsOpen = false;
   char path[FileNameLimit + 256];
   if (!Resolve(file.Name, path, sizeof path)) {
@@ -162,29 +161,6 @@ void OpenExisting(ByteFile& file, const char* name) {
 void SeekTo(ByteFile& file, int32_t position) {
   if (!CheckOpen(file)) return;
   if (lseek(file.Handle, position, SEEK_SET) < 0) SetFailure(FailureCodeFor(errno));
-}
-
-uint8_t ReadFileByte(ByteFile& file) {
-  if (!CheckOpen(file)) return 0;
-  for (;;) {
-    unsigned char b;
-    const ssize_t got = read(file.Handle, &b, 1);
-    if (got == 1) return b;
-    if (got < 0 && errno == EINTR) continue;
-    SetFailure(got == 0 ? uint8_t{ReadPastEnd} : FailureCodeFor(errno));
-    return 0;
-  }
-}
-
-void WriteFileByte(ByteFile& file, uint8_t value) {
-  if (!CheckOpen(file)) return;
-  for (;;) {
-    const ssize_t put = write(file.Handle, &value, 1);
-    if (put == 1) return;
-    if (put < 0 && errno == EINTR) continue;
-    SetFailure(put == 0 ? uint8_t{DiskFull} : FailureCodeFor(errno));
-    return;
-  }
 }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {

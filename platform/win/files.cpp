@@ -79,7 +79,6 @@ bool IsNamedFile(HANDLE handle) {
 void OpenExisting(ByteFile& file, const char* name) {
   CopyName(file.Name, name);
   CopyName(NamedFile, name);
-  file.RecordSize = 1;
   file.IsOpen = false;
   int slot = 0;
   while (slot < HandleSlots && Handles[slot] != nullptr) slot++;
@@ -133,14 +132,6 @@ static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count, uin
   if (moved < count && shortCode != 0) SetFailure(shortCode);
   return moved;
 }
-
-uint8_t ReadFileByte(ByteFile& file) {
-  uint8_t b = 0;
-  Transfer(file, false, &b, 1, ReadPastEnd);
-  return b;
-}
-
-void WriteFileByte(ByteFile& file, uint8_t value) { Transfer(file, true, &value, 1, DiskFull); }
 
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   uint16_t total = 0;
