@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/checks.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
@@ -33,8 +34,6 @@ using namespace expected;
 
 const uint32_t AnchorAt = 5000;
 const uint32_t GameSize = 20000;
-
-bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 struct Target {
   std::string Path;
@@ -152,14 +151,6 @@ void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, R
   }
   EXPECT_GT(outcomes[Outcome::Unchanged], 0);
   EXPECT_GT(outcomes[Outcome::Patched], 0);
-}
-
-void ExpectReport(const std::string& out, int code) {
-  char digits[4];
-  snprintf(digits, sizeof digits, "%03d", code);
-  EXPECT_TRUE(std::regex_match(out, std::regex(std::string("Runtime error ") + digits +
-                                               " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "patcher/profile.h"
+#include "tests/e2e/checks.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
@@ -91,8 +92,6 @@ std::vector<SiteCase> SiteCases() {
       {"AP.EXE 20 then 0", true, Laid(v, 0, {}), {"20", "0"}, true, restored, true},
   };
 }
-
-bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 // The programs of one platform, and how they are started.
 struct Platform {
@@ -210,12 +209,6 @@ class Screens : public testing::TestWithParam<Platform> {
   std::vector<uint8_t> original_;
   std::vector<std::string> immutable_;
 };
-
-void ExpectReport(const std::string& out, const std::string& code) {
-  EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error " + code +
-                                               " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << out;
-}
 
 // What only the POSIX programs have: signals, a terminal that goes away,
 // standard output closed, arguments that arrive apart (a Windows program
@@ -386,7 +379,7 @@ TEST_P(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
     ASSERT_TRUE(ExitedWith(Answer(run, "y"), 5));
     const TargetProfile& p = program->Profile;
     ExpectScreen(run, Then(Banner(p), {"Checking Files", Found(p), "", Patching(p)}), 9);
-    ExpectReport(run.Stdout(), "005");
+    ExpectReport(run.Stdout(), 5);
   }
   EXPECT_EQ(ReadFile(Target(Keldra)), original_);
 }
@@ -470,7 +463,7 @@ TEST_P(PosixScreens, NoTerminalEndsBeforeAnythingIsOpened) {
   setup.WithTerminal = false;
   TerminalRun run(setup);
   ASSERT_TRUE(ExitedWith(run.Finish(), 240));
-  ExpectReport(run.Stdout(), "240");
+  ExpectReport(run.Stdout(), 240);
   EXPECT_NE(run.Stderr().find("terminal is required"), std::string::npos);
   EXPECT_EQ(run.Row(1), "");
 }
