@@ -242,60 +242,68 @@ TEST(DosPrograms, InterruptVectorsAreGivenBack) {
 // DOSBox raises neither INT 23h nor INT 24h itself: DOSFAULT stands in for
 // DOS and raises them inside the program's own INT 21h calls.
 TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
+  enum class After { Unchanged, Patched };
+  struct Case {
+    const char* Name;
+    const char* Fault;  // DOSFAULT's arguments: the kind, the function, which call
+    const TargetProfile& Profile;
+    int ExitCode;
+    const char* Report;  // the code in the report, or none
+    int Row;             // a screen row (1-based) and what it holds
+    std::string Text;
+    int Row2;            // a second row, or 0
+    std::string Text2;
+    After File;
+  };
+  const Case cases[] = {
+      // Ctrl-C noticed during the scan ends the run at once, with no report.
+      {"Ctrl-C in the scan", "C 3F 1", KeldraProfile, 255, nullptr, 9, "", 0, "", After::Unchanged},
+      // During the write it waits until the write is done and on the disk.
+      {"Ctrl-C in the write", "C 40 1", KeldraProfile, 255, nullptr, 9, Locating(39), 10, "", After::Patched},
+      // A write-protected disk at the write, or a commit that fails after
+      // it: 150, and the file as it was.
+      {"write-protected write", "E 40 1", VansorProfile, 150, "150", 10, "  AP.EXE Is Unchanged", 0, "",
+       After::Unchanged},
+      {"failed commit", "E 68 1", KeldraProfile, 150, "150", 10, "  RB.EXE Is Unchanged", 0, "",
+       After::Unchanged},
+      {"failed open", "E 3D 1", KeldraProfile, 150, "150", 8, Patching(KeldraProfile), 0, "", After::Unchanged},
+      // Ctrl-Break during the first block read: ^C follows the scan's first
+      // console text; the file is left alone.
+      {"Ctrl-Break in the scan", "B 3F 1", KeldraProfile, 255, nullptr, 9, "  Locating Stick Routines.^C", 0, "",
+       After::Unchanged},
+      // During the write: the whole span is written, the result line shown.
+      {"Ctrl-Break in the write", "B 40 1", KeldraProfile, 255, nullptr, 10, Patched, 11, "^C", After::Patched},
+  };
   DosBoxRun dos;
-  const std::string y = Keys({KeyY});
-  const int ctrlCInScan = dos.AddCase({y, "DOSFAULT C 3F 1"}, "KELDRA 5");
-  const int ctrlCInWrites = dos.AddCase({y, "DOSFAULT C 40 1"}, "KELDRA 5");
-  const int writeProtected = dos.AddCase({y, "DOSFAULT E 40 1"}, "VANSOR 5");
-  const int commitFails = dos.AddCase({y, "DOSFAULT E 68 1"}, "KELDRA 5");
-  const int openFails = dos.AddCase({y, "DOSFAULT E 3D 1"}, "KELDRA 5");
-  const int breakInScan = dos.AddCase({y, "DOSFAULT B 3F 1"}, "KELDRA 5");
-  const int breakInWrites = dos.AddCase({y, "DOSFAULT B 40 1"}, "KELDRA 5");
-  PutGame(dos, ctrlCInScan, KeldraProfile);
-  PutGame(dos, ctrlCInWrites, KeldraProfile);
-  PutGame(dos, writeProtected, VansorProfile);
-  PutGame(dos, commitFails, KeldraProfile);
-  PutGame(dos, openFails, KeldraProfile);
-  PutGame(dos, breakInScan, KeldraProfile);
-  PutGame(dos, breakInWrites, KeldraProfile);
-  const std::vector<uint8_t> keldra = ReadFile(dos.File(ctrlCInScan, "RB.EXE"));
-  const std::vector<uint8_t> vansor = ReadFile(dos.File(writeProtected, "AP.EXE"));
+  std::vector<int> index;
+  for (const Case& c : cases) {
+    index.push_back(dos.AddCase({Keys({KeyY}), std::string("DOSFAULT ") + c.Fault},
+                                std::string(c.Profile.ProgramName) + " 5"));
+    PutGame(dos, index.back(), c.Profile);
+  }
+  const std::vector<uint8_t> keldra = ReadFile(dos.File(index[0], "RB.EXE"));
+  const std::vector<uint8_t> vansor = ReadFile(dos.File(index[2], "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
 
-  using Bytes = std::array<uint8_t, 9>;
-  // Ctrl-C noticed during the scan ends the run at once, with no report.
-  EXPECT_EQ(dos.Case(ctrlCInScan).ExitCode, 255);
-  EXPECT_EQ(dos.Case(ctrlCInScan).Report, "");
-  EXPECT_EQ(dos.Case(ctrlCInScan).Screen.Rows[8], "");
-  EXPECT_EQ(ReadFile(dos.File(ctrlCInScan, "RB.EXE")), keldra);
-  // During the write it waits until the write is done and on the disk.
-  EXPECT_EQ(dos.Case(ctrlCInWrites).ExitCode, 255);
-  EXPECT_EQ(dos.Case(ctrlCInWrites).Screen.Rows[8], Locating(39));
-  EXPECT_EQ(dos.Case(ctrlCInWrites).Screen.Rows[9], "");
-  EXPECT_EQ(Sites(dos, ctrlCInWrites, KeldraProfile), (Bytes{132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}));
-  // A write-protected disk at the write, or a commit that fails after it:
-  // 150, and the file as it was.
-  EXPECT_EQ(dos.Case(writeProtected).ExitCode, 150);
-  ExpectReport(dos.Case(writeProtected), "150");
-  EXPECT_EQ(dos.Case(writeProtected).Screen.Rows[9], "  AP.EXE Is Unchanged");
-  EXPECT_EQ(ReadFile(dos.File(writeProtected, "AP.EXE")), vansor);
-  EXPECT_EQ(dos.Case(commitFails).ExitCode, 150);
-  ExpectReport(dos.Case(commitFails), "150");
-  EXPECT_EQ(dos.Case(commitFails).Screen.Rows[9], "  RB.EXE Is Unchanged");
-  EXPECT_EQ(ReadFile(dos.File(commitFails, "RB.EXE")), keldra);
-  EXPECT_EQ(dos.Case(openFails).ExitCode, 150);
-  ExpectReport(dos.Case(openFails), "150");
-  EXPECT_EQ(dos.Case(openFails).Screen.Rows[7], Patching(KeldraProfile));
-  // Ctrl-Break during the first block read: ^C follows the scan's first
-  // console text; the file is left alone.
-  EXPECT_EQ(dos.Case(breakInScan).ExitCode, 255);
-  EXPECT_EQ(dos.Case(breakInScan).Screen.Rows[8], "  Locating Stick Routines.^C");
-  EXPECT_EQ(ReadFile(dos.File(breakInScan, "RB.EXE")), keldra);
-  // During the write: the whole span is written, the result line shown.
-  EXPECT_EQ(dos.Case(breakInWrites).ExitCode, 255);
-  EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[9], Patched);
-  EXPECT_EQ(dos.Case(breakInWrites).Screen.Rows[10], "^C");
-  EXPECT_EQ(Sites(dos, breakInWrites, KeldraProfile), (Bytes{132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}));
+  for (size_t i = 0; i < index.size(); i++) {
+    const Case& c = cases[i];
+    const DosCase& run = dos.Case(index[i]);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name;
+    if (c.Report != nullptr) {
+      ExpectReport(run, c.Report);
+    } else {
+      EXPECT_EQ(run.Report, "") << c.Name;
+    }
+    EXPECT_EQ(run.Screen.Rows[static_cast<size_t>(c.Row - 1)], c.Text) << c.Name;
+    if (c.Row2 != 0) EXPECT_EQ(run.Screen.Rows[static_cast<size_t>(c.Row2 - 1)], c.Text2) << c.Name;
+    const bool isKeldra = &c.Profile == &KeldraProfile;
+    if (c.File == After::Patched) {
+      EXPECT_EQ(Sites(dos, index[i], c.Profile), Written(SitesFor(c.Profile), 5, 0xC8)) << c.Name;
+    } else {
+      EXPECT_EQ(ReadFile(dos.File(index[i], SitesFor(c.Profile).TargetFile)), isKeldra ? keldra : vansor)
+          << c.Name;
+    }
+  }
 }
 
 namespace {
