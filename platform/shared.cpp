@@ -17,6 +17,10 @@ __attribute__((noinline)) void FailureCheck() {
   if (PendingFailure != NoFailure) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
 }
 
+void WriteText(const char* text) { WriteCharacters(text, false); }
+
+void WriteLine(const char* text) { WriteCharacters(text, true); }
+
 bool CheckOpen(const ByteFile& file) {
   if (file.IsOpen) return true;
   SetFailure(FileNotOpen);

@@ -21,6 +21,11 @@ void CopyName(char* to, const char* from);
 // a character in the last column moves it there at once.
 bool WrapsAfter(int& column, int columns);
 
+// Writes the characters of text, and a line end when lineEnd is set, by
+// the console's character rules, then does the break handling; each
+// platform has its own. WriteText and WriteLine are these two calls.
+void WriteCharacters(const char* text, bool lineEnd);
+
 // The fixed check-site pair for a code address inside this program; each
 // platform has its own.
 FailureSite SiteOf(const void* codeAddress);

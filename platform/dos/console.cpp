@@ -96,7 +96,7 @@ static void PutCharacter(uint8_t code) {
 
 static void HandleBreak();
 
-static void WriteCharacters(const char* text, bool lineEnd) {
+void WriteCharacters(const char* text, bool lineEnd) {
   for (const char* p = text; *p != 0; p++) PutCharacter(static_cast<uint8_t>(*p));
   if (lineEnd) {
     PutCharacter(13);
@@ -112,10 +112,6 @@ void ClearScreen() {
   Column = 0;
   PlaceCursor();
 }
-
-void WriteText(const char* text) { WriteCharacters(text, false); }
-
-void WriteLine(const char* text) { WriteCharacters(text, true); }
 
 void WriteChar(char c) {
   PutCharacter(static_cast<uint8_t>(c));

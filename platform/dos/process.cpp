@@ -105,26 +105,6 @@ uint8_t FailureCodeForDos(uint16_t error) {
   return static_cast<uint8_t>(error);
 }
 
-[[noreturn]] static void Terminate(uint8_t status) {
-  Dos(static_cast<uint16_t>(0x4C00 | status));
-  for (;;) {
-  }
-}
-
-void EndRun(uint8_t status) {
-  GiveVectorsBack();
-  Terminate(status);
-}
-
-// Writes "Runtime error CCC at SSSS:OOOO." and a line end to standard
-// output, character by character.
-void FailRun(uint8_t code, FailureSite site) {
-  GiveVectorsBack();
-  const ReportLine line = FormatReport(code, site);
-  for (const char* p = line.Text; *p != 0; p++) Dos(0x0600, 0, 0, static_cast<uint8_t>(*p));
-  Terminate(code);
-}
-
 // A .COM program has one code segment, so the site's segment is 0.
 FailureSite SiteOf(const void* codeAddress) { return {0, Near(codeAddress)}; }
 
@@ -161,14 +141,14 @@ __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   return block;
 }
 
-const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
-  return ScanBytes(from, static_cast<uint16_t>(to - from), value);
-}
-
 void ReleaseBlock(void* block, uint16_t size) {
   if (Near(block) + size == HeapNext) {
     HeapNext = static_cast<uint16_t>(HeapNext - size);
   }
+}
+
+const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
+  return ScanBytes(from, static_cast<uint16_t>(to - from), value);
 }
 
 // DOS hands a program at most 126 characters of its command tail and
@@ -193,6 +173,26 @@ bool FirstArgument(char argument[256]) {
   }
   argument[n] = 0;
   return true;
+}
+
+[[noreturn]] static void Terminate(uint8_t status) {
+  Dos(static_cast<uint16_t>(0x4C00 | status));
+  for (;;) {
+  }
+}
+
+void EndRun(uint8_t status) {
+  GiveVectorsBack();
+  Terminate(status);
+}
+
+// Writes "Runtime error CCC at SSSS:OOOO." and a line end to standard
+// output, character by character.
+void FailRun(uint8_t code, FailureSite site) {
+  GiveVectorsBack();
+  const ReportLine line = FormatReport(code, site);
+  for (const char* p = line.Text; *p != 0; p++) Dos(0x0600, 0, 0, static_cast<uint8_t>(*p));
+  Terminate(code);
 }
 
 extern "C" __attribute__((used)) void DosMain() {

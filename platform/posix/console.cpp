@@ -174,7 +174,7 @@ static void PutCharacter(OutputBuffer& out, uint8_t code) {
   if (WrapsAfter(Column, Columns)) Put(out, "\r\n", 2);
 }
 
-static void WriteCharacters(const char* text, bool lineEnd) {
+void WriteCharacters(const char* text, bool lineEnd) {
   OutputBuffer out;
   out.Count = 0;
   for (const char* p = text; *p != 0; p++) PutCharacter(out, static_cast<uint8_t>(*p));
@@ -195,10 +195,6 @@ void ClearScreen() {
   Emit("\x1b[H\x1b[2J", 7);
   Column = 0;
 }
-
-void WriteText(const char* text) { WriteCharacters(text, false); }
-
-void WriteLine(const char* text) { WriteCharacters(text, true); }
 
 void WriteChar(char c) {
   OutputBuffer out;

@@ -85,13 +85,6 @@ static FileIdentity IdentityOf(const struct stat& info) {
            static_cast<uint32_t>(inode), static_cast<uint32_t>(inode >> 32)}};
 }
 
-bool NameLeadsTo(const char* name, const ByteFile& file) {
-  char path[FileNameLimit + 256];
-  struct stat info;
-  return file.IsOpen && Resolve(name, path, sizeof path) && stat(path, &info) == 0 &&
-         SameIdentity(IdentityOf(info), file.Identity);
-}
-
 // True when a call cut short by a signal is to be made again: after a
 // stop and a continue, or a signal that was handled. The interrupt key
 // ends the run there and then, as at the prompt: the calls that use this
@@ -105,15 +98,6 @@ static bool CallAgain() {
 
 // The name the latest OpenExisting was asked for.
 static char NamedFile[FileNameLimit + 1];
-
-bool IsNamedFile(int fd) {
-  char path[FileNameLimit + 256];
-  struct stat opened;
-  struct stat named;
-  return NamedFile[0] != 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-         Resolve(NamedFile, path, sizeof path) && stat(path, &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
 
 void OpenExisting(ByteFile& file, const char* name) {
   strncpy(file.Name, name, FileNameLimit);
@@ -192,6 +176,22 @@ uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
     total = static_cast<uint16_t>(total + put);
   }
   return total;
+}
+
+bool NameLeadsTo(const char* name, const ByteFile& file) {
+  char path[FileNameLimit + 256];
+  struct stat info;
+  return file.IsOpen && Resolve(name, path, sizeof path) && stat(path, &info) == 0 &&
+         SameIdentity(IdentityOf(info), file.Identity);
+}
+
+bool IsNamedFile(int fd) {
+  char path[FileNameLimit + 256];
+  struct stat opened;
+  struct stat named;
+  return NamedFile[0] != 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+         Resolve(NamedFile, path, sizeof path) && stat(path, &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void FlushFile(ByteFile& file) {

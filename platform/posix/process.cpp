@@ -54,31 +54,6 @@ uint8_t FailureCodeFor(int error) {
   return HostError;
 }
 
-// The command tail is the arguments joined by blanks, as a DOS command
-// interpreter would pass them; the first argument is its first run of
-// characters above code 32.
-bool FirstArgument(char argument[256]) {
-  int length = 0;
-  bool started = false;
-  bool fits = true;
-  for (int i = 1; i < ArgumentCount; i++) {
-    for (const char* p = Arguments[i];; p++) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c > 32) {
-        if (length < 255) argument[length++] = static_cast<char>(c);
-        else fits = false;
-        started = true;
-      } else if (started) {
-        argument[length] = 0;
-        return fits;
-      }
-      if (c == 0) break;
-    }
-  }
-  argument[length] = 0;
-  return fits;
-}
-
 FailureSite SiteOf(const void* codeAddress) {
   Dl_info info;
   uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress);
@@ -160,6 +135,31 @@ void ReleaseInterrupts() {
   sigset_t set;
   HeldSignals(set);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// The command tail is the arguments joined by blanks, as a DOS command
+// interpreter would pass them; the first argument is its first run of
+// characters above code 32.
+bool FirstArgument(char argument[256]) {
+  int length = 0;
+  bool started = false;
+  bool fits = true;
+  for (int i = 1; i < ArgumentCount; i++) {
+    for (const char* p = Arguments[i];; p++) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c > 32) {
+        if (length < 255) argument[length++] = static_cast<char>(c);
+        else fits = false;
+        started = true;
+      } else if (started) {
+        argument[length] = 0;
+        return fits;
+      }
+      if (c == 0) break;
+    }
+  }
+  argument[length] = 0;
+  return fits;
 }
 
 static void OnInterruptKey(int) { BreakRequested = 1; }

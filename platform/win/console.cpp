@@ -105,7 +105,7 @@ static void PutCharacter(OutputBuffer& out, uint8_t code) {
 
 static void HandleBreak();
 
-static void WriteCharacters(const char* text, bool lineEnd) {
+void WriteCharacters(const char* text, bool lineEnd) {
   OutputBuffer out;
   out.Count = 0;
   for (const char* p = text; *p != 0; p++) PutCharacter(out, static_cast<uint8_t>(*p));
@@ -131,10 +131,6 @@ void ClearScreen() {
   }
   Column = 0;
 }
-
-void WriteText(const char* text) { WriteCharacters(text, false); }
-
-void WriteLine(const char* text) { WriteCharacters(text, true); }
 
 void WriteChar(char c) {
   OutputBuffer out;

@@ -67,15 +67,6 @@ static bool SameFile(HANDLE a, HANDLE b) {
   return IdentityOf(a, one) && IdentityOf(b, other) && SameIdentity(one, other);
 }
 
-bool IsNamedFile(HANDLE handle) {
-  if (NamedFile[0] == 0 || GetFileType(handle) != FILE_TYPE_DISK) return false;
-  const HANDLE named = QueryHandle(NamedFile);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  const bool same = SameFile(handle, named);
-  CloseHandle(named);
-  return same;
-}
-
 void OpenExisting(ByteFile& file, const char* name) {
   CopyName(file.Name, name);
   CopyName(NamedFile, name);
@@ -101,13 +92,6 @@ void OpenExisting(ByteFile& file, const char* name) {
   Handles[slot] = h;
   file.Handle = static_cast<uint16_t>(slot);
   file.IsOpen = true;
-}
-
-bool NameLeadsTo(const char* name, const ByteFile& file) {
-  char path[FileNameLimit + 1];
-  CopyName(path, name);
-  FileIdentity identity;
-  return file.IsOpen && IdentityOfName(path, identity) && SameIdentity(identity, file.Identity);
 }
 
 void SeekTo(ByteFile& file, int32_t position) {
@@ -146,6 +130,22 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (count == 0) return 0;
   return static_cast<uint16_t>(Transfer(file, true, const_cast<uint8_t*>(buffer), count, DiskFull));
+}
+
+bool NameLeadsTo(const char* name, const ByteFile& file) {
+  char path[FileNameLimit + 1];
+  CopyName(path, name);
+  FileIdentity identity;
+  return file.IsOpen && IdentityOfName(path, identity) && SameIdentity(identity, file.Identity);
+}
+
+bool IsNamedFile(HANDLE handle) {
+  if (NamedFile[0] == 0 || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  const HANDLE named = QueryHandle(NamedFile);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = SameFile(handle, named);
+  CloseHandle(named);
+  return same;
 }
 
 void FlushFile(ByteFile& file) {
