@@ -89,6 +89,15 @@ SiteBytes SitesOf(const SiteTable& t, const Bytes& file, uint32_t anchor) {
   return sites;
 }
 
+// The file with its nine sites as they are in other, a file whose first
+// signature is at the same anchor: equal to other when nothing but the
+// sites differs.
+template <typename Bytes>
+Bytes WithSitesOf(const SiteTable& t, Bytes file, const Bytes& other, uint32_t anchor) {
+  for (uint32_t distance : t.Distance) file.at(anchor + distance) = other.at(anchor + distance);
+  return file;
+}
+
 }  // namespace expected
 
 #endif

@@ -56,9 +56,7 @@ PatchResult PatchRuns(const TargetProfile& profile, const SiteTable& sites, uint
 // Every byte other than the nine sites is left as it was.
 void ExpectOnlySitesChanged(const SiteTable& sites, const PatchResult& run) {
   ASSERT_EQ(run.After.size(), run.Before.size());
-  std::vector<uint8_t> masked = run.After;
-  for (uint32_t distance : sites.Distance) masked[AnchorAt + distance] = run.Before[AnchorAt + distance];
-  EXPECT_EQ(masked, run.Before);
+  EXPECT_EQ(expected::WithSitesOf(sites, run.After, run.Before, AnchorAt), run.Before);
 }
 
 }  // namespace

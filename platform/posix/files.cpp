@@ -100,9 +100,8 @@ static bool CallAgain() {
 static char NamedFile[FileNameLimit + 1];
 
 void OpenExisting(ByteFile& file, const char* name) {
-  strncpy(file.Name, name, FileNameLimit);
-  file.Name[FileNameLimit] = 0;
-  memcpy(NamedFile, file.Name, sizeof NamedFile);
+  CopyName(file.Name, name);
+  CopyName(NamedFile, name);
   file.IsOpen = false;
   char path[FileNameLimit + 256];
   if (!Resolve(file.Name, path, sizeof path)) {

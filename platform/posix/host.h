@@ -52,5 +52,4 @@ void SetCommandLine(int argc, char** argv);
 // The failure code for an errno value.
 uint8_t FailureCodeFor(int error);
 
-
 #endif

@@ -4,7 +4,6 @@
 #include "platform/report.h"
 #include "platform/win/host.h"
 
-
 uint8_t FailureCodeForWindows(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:

@@ -593,15 +593,17 @@ TEST(Faults, ReadOnlyFileSystemFailsWith150) {
 
 namespace {
 
-// keldra 5 with a file-size limit in the middle of its span, under strace
-// with the options: the span's first write is cut short there, the second
+// keldra 5 under strace with the options, the target's writes and
+// flushes traced into log. Cut short, it runs with a file-size limit in
+// the middle of its span: the span's first write stops there, the second
 // one fails (EFBIG, with SIGXFSZ, which is held), and the third puts the
-// first part back. The trace of the target's writes and flushes goes to
-// log.
-RunSetup CutShort(const std::string& folder, const std::string& log, const std::vector<std::string>& options) {
+// first part back.
+RunSetup TracedWrites(const std::string& folder, const std::string& log, const std::vector<std::string>& options,
+                      bool cutShort) {
   std::vector<std::string> args = {"-o", log, "-qq", "-P", folder + "/RB.EXE", "-e", "trace=write,fsync"};
   args.insert(args.end(), options.begin(), options.end());
-  args.insert(args.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(AnchorAt + 320), KELDRA_PROGRAM, "5"});
+  if (cutShort) args.insert(args.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(AnchorAt + 320)});
+  args.insert(args.end(), {KELDRA_PROGRAM, "5"});
   return Answered(folder, args, STRACE_PROGRAM);
 }
 
@@ -626,8 +628,8 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
   const std::string log = dir.File("trace.log");
   for (const char* signal : {"SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1"}) {
     ASSERT_TRUE(WriteFile(t.Path, t.Before));
-    TerminalRun write(Traced(dir.Path(), {"-o", log, "-qq", "-P", t.Path, "-e", "trace=write,fsync", "-e",
-                                          std::string("inject=write:signal=") + signal + ":when=1"}));
+    TerminalRun write(
+        TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=1"}, false));
     const int written = write.Finish();
     EXPECT_TRUE(ExitedWith(written, 255)) << signal << " " << written;
     EXPECT_TRUE(LogHas(log, "fsync(")) << signal << ": the run ended before the flush";
@@ -636,7 +638,8 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
     EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << signal;
 
     ASSERT_TRUE(WriteFile(t.Path, t.Before));
-    TerminalRun undo(CutShort(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=3"}));
+    TerminalRun undo(
+        TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=3"}, true));
     const int undone = undo.Finish();
     EXPECT_TRUE(ExitedWith(undone, 101)) << signal << " " << undone;
     ExpectReport(undo.Stdout(), 101);
@@ -652,7 +655,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
 TEST(Faults, FailedUndoIsNotReportedAsUnchanged) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  TerminalRun run(CutShort(dir.Path(), "/dev/null", {"-e", "inject=write:error=EIO:when=3"}));
+  TerminalRun run(TracedWrites(dir.Path(), "/dev/null", {"-e", "inject=write:error=EIO:when=3"}, true));
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 101)) << status;
   ExpectReport(run.Stdout(), 101);

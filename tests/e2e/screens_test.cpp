@@ -200,9 +200,7 @@ class Screens : public testing::TestWithParam<Platform> {
     }
     ASSERT_EQ(after.size(), before.size()) << c.Name;
     EXPECT_EQ(SitesOf(program.Sites, after, AnchorAt), c.After) << c.Name;
-    std::vector<uint8_t> masked = after;
-    for (uint32_t distance : program.Sites.Distance) masked[AnchorAt + distance] = before[AnchorAt + distance];
-    EXPECT_EQ(masked, before) << c.Name;
+    EXPECT_EQ(WithSitesOf(program.Sites, after, before, AnchorAt), before) << c.Name;
   }
 
   ScratchDir dir_;
