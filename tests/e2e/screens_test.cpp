@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -494,6 +496,32 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
                                               "Patch Complete", ""}),
                  14);
     EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+  }
+}
+
+// A run started by a launcher that ignores Ctrl-C, or that makes it a
+// new process group, still ends at Ctrl-C with ^C and 255. Under Wine such
+// a run is out of the terminal's reach, so the launcher sends the
+// console's Ctrl-C event once the prompt shows.
+TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
+  for (const char* mode : {"ignore", "group"}) {
+    MakeGame(Keldra);
+    RunSetup setup = Setup(Keldra, {"5"});
+    std::string program = "Z:" + setup.Arguments[0];
+    std::replace(program.begin(), program.end(), '/', '\\');
+    setup.Arguments = {LAUNCHER_EXE, mode, program, "5"};
+    TerminalRun run(setup);
+    ASSERT_TRUE(run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
+                            30000))
+        << mode;
+    ASSERT_TRUE(WriteFile(dir_.File("CTRL-C"), {}));
+    ASSERT_TRUE(ExitedWith(run.Finish(30000), 255)) << mode;
+    Rows rows = Then(Warning(KeldraProfile), {});
+    rows[16] = Prompt + "^C";
+    ExpectScreen(run, rows, 18);
+    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+    std::remove(dir_.File("CTRL-C").c_str());
   }
 }
 
