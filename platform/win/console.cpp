@@ -39,9 +39,10 @@ bool StartConsole() {
   // The program wraps at the last column itself, as the PC does.
   SetConsoleMode(Input, ENABLE_PROCESSED_INPUT);
   SetConsoleMode(Output, ENABLE_PROCESSED_OUTPUT);
-  // Wine puts a new input mode in force only when the input is first
-  // waited on; a wait that returns at once does that before the first
-  // screen, so that no key typed meanwhile is echoed.
+  // Under Wine the terminal goes on echoing keys until a thread of the
+  // console's takes it over, a thread started the first time the program
+  // looks at its input. A wait that returns at once starts it before the
+  // first screen, so that no key typed meanwhile is echoed.
   WaitForSingleObject(Input, 0);
   ModeChanged = 1;
   MeasureWidth();

@@ -477,11 +477,18 @@ INSTANTIATE_TEST_SUITE_P(WindowsPrograms, WindowsConsole,
 
 // A key typed as soon as the banner starts to show answers the prompt and
 // is never echoed: n leaves the warning screen exactly as it is, with the
-// refusal; y patches.
+// refusal; y patches. The terminal is as a shell leaves it, echoing, until
+// Wine's console takes it over, and its output is held (XOFF, Ctrl-S) from
+// the start: since the take-over lets the output go again, the screen
+// comes out at all only if the program asked for it before its first
+// screen, and then a key typed at once is never echoed.
 TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
   for (const char* key : {"n", "y"}) {
     MakeGame(Keldra);
-    TerminalRun run(Setup(Keldra, {"5"}));
+    RunSetup setup = Setup(Keldra, {"5"});
+    setup.RawTerminal = false;
+    setup.TypeAhead = "\x13";
+    TerminalRun run(setup);
     ASSERT_TRUE(run.WaitFor([&] { return run.Row(1) == KeldraProfile.TitleLine; }, 30000));
     run.Type(key);
     ASSERT_TRUE(ExitedWith(run.Finish(30000), 0)) << key;
