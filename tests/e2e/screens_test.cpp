@@ -132,11 +132,15 @@ class Screens : public testing::TestWithParam<Platform> {
     return setup;
   }
 
+  // Waits for the prompt, with the cursor just after it.
+  bool WaitForPrompt(TerminalRun& run, int timeoutMs = 10000) const {
+    return run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
+                       timeoutMs);
+  }
+
   // Runs to the prompt, types keys and waits for the end.
   int Answer(TerminalRun& run, const std::string& keys) {
-    EXPECT_TRUE(run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
-                            10000))
-        << run.Row(17);
+    EXPECT_TRUE(WaitForPrompt(run)) << run.Row(17);
     run.Type(keys);
     return run.Finish();
   }
@@ -518,9 +522,7 @@ TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
     std::replace(program.begin(), program.end(), '/', '\\');
     setup.Arguments = {LAUNCHER_EXE, mode, program, "5"};
     TerminalRun run(setup);
-    ASSERT_TRUE(run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
-                            30000))
-        << mode;
+    ASSERT_TRUE(WaitForPrompt(run, 30000)) << mode;
     ASSERT_TRUE(WriteFile(dir_.File("CTRL-C"), {}));
     ASSERT_TRUE(ExitedWith(run.Finish(30000), 255)) << mode;
     Rows rows = Then(Warning(KeldraProfile), {});

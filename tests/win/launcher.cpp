@@ -1,5 +1,5 @@
-// Starts a Windows program as a launcher that passes on "ignore Ctrl-C"
-// does, then sends it Ctrl-C when the test asks for it.
+// Starts a Windows program the way a launcher that ignores Ctrl-C does,
+// passing that on to it, then sends it Ctrl-C when the test asks.
 //
 //   LAUNCHER ignore|group PROGRAM [ARGUMENT ...]
 //
