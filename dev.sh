@@ -11,6 +11,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
 packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip)
 
+# The comment block at the top of this file, without its comment marks.
+usage() {
+  sed -n '1d; /^#/!q; s/^# \{0,1\}//p' "$0"
+}
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
@@ -45,5 +50,5 @@ case "${1:-}" in
   bench) install_missing; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
          "$build/bench/patcher_bench" ;;
   build) install_missing; build_all ;;
-  *) sed -n '2,8p' "$0"; exit 2 ;;
+  *) usage; exit 2 ;;
 esac

@@ -768,8 +768,7 @@ namespace {
 // Answers a Windows program's prompt with y once it shows: Wine drops
 // keys typed before it starts. False when no prompt came.
 bool AnswerUnderWine(TerminalRun& run) {
-  if (!run.WaitFor([&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; },
-                   30000)) {
+  if (!run.WaitFor([&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; })) {
     return false;
   }
   run.Type("y");
@@ -795,7 +794,7 @@ TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   WineEnvironment(first);
   TerminalRun a(first);
   ASSERT_TRUE(AnswerUnderWine(a));
-  ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }, 30000));
+  ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
   RunSetup second;
   second.Program = KELDRA_EXE;
   second.Arguments = {"9"};
@@ -804,12 +803,12 @@ TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   {
     TerminalRun b(second);
     ASSERT_TRUE(AnswerUnderWine(b));
-    const int status = b.Finish(30000);
+    const int status = b.Finish();
     EXPECT_TRUE(ExitedWith(status, 33)) << status;
     ExpectReport(b.Stdout(), 33);
     EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
   }
-  EXPECT_TRUE(ExitedWith(a.Finish(60000), 0));
+  EXPECT_TRUE(ExitedWith(a.Finish(), 0));
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }
 #endif
@@ -831,7 +830,7 @@ int WindowsRun(const ScratchDir& dir, const Target& t, const std::vector<std::st
   WineEnvironment(setup);
   TerminalRun run(setup);
   if (!AnswerUnderWine(run)) return -1;
-  const int status = run.Finish(60000);
+  const int status = run.Finish();
   if (stdoutText != nullptr) *stdoutText = run.Stdout();
   if (row10 != nullptr) *row10 = run.Row(10);
   return status;
@@ -915,7 +914,7 @@ TEST(WindowsFaults, PosixAndWindowsRunsExcludeEachOther) {
     first.Directory = dir.Path();
     TerminalRun a(first);
     if (windowsFirst) ASSERT_TRUE(AnswerUnderWine(a));
-    ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }, 30000));
+    ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
     RunSetup second = Answered(dir.Path(), {"9"}, windowsFirst ? KELDRA_PROGRAM : KELDRA_EXE);
     if (!windowsFirst) {
       second.TypeAhead = "";
@@ -924,12 +923,12 @@ TEST(WindowsFaults, PosixAndWindowsRunsExcludeEachOther) {
     {
       TerminalRun b(second);
       if (!windowsFirst) ASSERT_TRUE(AnswerUnderWine(b));
-      const int status = b.Finish(30000);
+      const int status = b.Finish();
       EXPECT_TRUE(ExitedWith(status, 33)) << windowsFirst << ": " << status;
       ExpectReport(b.Stdout(), 33);
       EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
     }
-    EXPECT_TRUE(ExitedWith(a.Finish(60000), 0)) << windowsFirst;
+    EXPECT_TRUE(ExitedWith(a.Finish(), 0)) << windowsFirst;
     EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << windowsFirst;
   }
 }
@@ -949,7 +948,7 @@ TEST(WindowsFaults, ReportNeverLandsInTheTarget) {
   WineEnvironment(setup);
   TerminalRun run(setup);
   ASSERT_TRUE(AnswerUnderWine(run));
-  const int status = run.Finish(30000);
+  const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 33)) << status;
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
 }

@@ -133,7 +133,7 @@ class Screens : public testing::TestWithParam<Platform> {
   }
 
   // Waits for the prompt, with the cursor just after it.
-  bool WaitForPrompt(TerminalRun& run, int timeoutMs = 10000) const {
+  bool WaitForPrompt(TerminalRun& run, int timeoutMs = TerminalRun::PatientMs) const {
     return run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
                        timeoutMs);
   }
@@ -493,9 +493,9 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
     setup.RawTerminal = false;
     setup.TypeAhead = "\x13";
     TerminalRun run(setup);
-    ASSERT_TRUE(run.WaitFor([&] { return run.Row(1) == KeldraProfile.TitleLine; }, 30000));
+    ASSERT_TRUE(run.WaitFor([&] { return run.Row(1) == KeldraProfile.TitleLine; }));
     run.Type(key);
-    ASSERT_TRUE(ExitedWith(run.Finish(30000), 0)) << key;
+    ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << key;
     if (key[0] == 'n') {
       ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
       EXPECT_EQ(ReadFile(Target(Keldra)), original_);
@@ -522,9 +522,9 @@ TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
     std::replace(program.begin(), program.end(), '/', '\\');
     setup.Arguments = {LAUNCHER_EXE, mode, program, "5"};
     TerminalRun run(setup);
-    ASSERT_TRUE(WaitForPrompt(run, 30000)) << mode;
+    ASSERT_TRUE(WaitForPrompt(run)) << mode;
     ASSERT_TRUE(WriteFile(dir_.File("CTRL-C"), {}));
-    ASSERT_TRUE(ExitedWith(run.Finish(30000), 255)) << mode;
+    ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << mode;
     Rows rows = Then(Warning(KeldraProfile), {});
     rows[16] = Prompt + "^C";
     ExpectScreen(run, rows, 18);

@@ -43,9 +43,15 @@ class TerminalRun {
   explicit TerminalRun(const RunSetup& setup);
   ~TerminalRun();
 
+  // How long a wait for a screen or for the program's end may take: long
+  // enough for a cold, loaded machine of two cores (a Wine program's first
+  // screen there can take seconds). A wait returns as soon as what it waits
+  // for is there, so the limit costs nothing when nothing is wrong.
+  static const int PatientMs = 60000;
+
   // Feeds the terminal until the predicate holds; false on a time-out.
-  bool WaitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
-  bool WaitForText(int row, const std::string& text, int timeoutMs = 5000);
+  bool WaitFor(const std::function<bool()>& ready, int timeoutMs = PatientMs);
+  bool WaitForText(int row, const std::string& text, int timeoutMs = PatientMs);
   void Type(const std::string& keys);
   // Sends a signal to the program itself (not to a job-control leader).
   void Signal(int signal);
@@ -59,7 +65,7 @@ class TerminalRun {
 
   // Waits for the program's end and returns its wait status (-1 on a
   // time-out, after which the program is killed).
-  int Finish(int timeoutMs = 10000);
+  int Finish(int timeoutMs = PatientMs);
 
   // Row 1 to 25 as UTF-8; cells never written are left off the end, so a
   // written trailing blank shows.
