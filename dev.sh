@@ -9,7 +9,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
-packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip)
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip)
 
 # The comment block at the top of this file, without its comment marks.
 usage() {

@@ -1,5 +1,4 @@
 // Failure, heap, command-line and process services on POSIX.
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -54,12 +53,16 @@ uint8_t FailureCodeFor(int error) {
   return HostError;
 }
 
+// The program's own ELF header, where the linker puts it: the first byte
+// of the program as loaded, whether it is linked statically or not, at a
+// fixed address or wherever the loader put it.
+extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
+
+// A site is the code's distance from the program's first byte, so that
+// one check gives the same site in every run.
 FailureSite SiteOf(const void* codeAddress) {
-  Dl_info info;
-  uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress);
-  if (dladdr(codeAddress, &info) != 0 && info.dli_fbase != nullptr) {
-    offset -= reinterpret_cast<uintptr_t>(info.dli_fbase);
-  }
+  const uintptr_t offset =
+      reinterpret_cast<uintptr_t>(codeAddress) - reinterpret_cast<uintptr_t>(__ehdr_start);
   FailureSite site;
   site.Segment = static_cast<uint16_t>(offset >> 16);
   site.Offset = static_cast<uint16_t>(offset & 0xFFFF);

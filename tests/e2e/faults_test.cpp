@@ -79,11 +79,16 @@ RunSetup Answered(const std::string& folder, std::vector<std::string> args,
   return setup;
 }
 
+// How keldra is started: the program, or an emulator and the program.
+using Command = std::vector<std::string>;
+const Command HostKeldra = {KELDRA_PROGRAM};
+
 // keldra 5 under strace with the given options.
-RunSetup Traced(const std::string& folder, const std::vector<std::string>& options) {
+RunSetup Traced(const std::string& folder, const std::vector<std::string>& options,
+                const Command& keldra = HostKeldra) {
   std::vector<std::string> args = {"-o", "/dev/null"};
   args.insert(args.end(), options.begin(), options.end());
-  args.push_back(KELDRA_PROGRAM);
+  args.insert(args.end(), keldra.begin(), keldra.end());
   args.push_back("5");
   return Answered(folder, args, STRACE_PROGRAM);
 }
@@ -97,10 +102,13 @@ struct Call {
 
 // The calls that keldra 5 makes on the target, from a traced run that
 // fails nothing; the target is then written back as it was.
-std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t) {
+std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Command& keldra = HostKeldra) {
   const std::string log = dir.File("calls.log");
   {
-    TerminalRun run(Answered(dir.Path(), {"-o", log, "-y", "-qq", KELDRA_PROGRAM, "5"}, STRACE_PROGRAM));
+    std::vector<std::string> args = {"-o", log, "-y", "-qq"};
+    args.insert(args.end(), keldra.begin(), keldra.end());
+    args.push_back("5");
+    TerminalRun run(Answered(dir.Path(), args, STRACE_PROGRAM));
     EXPECT_TRUE(ExitedWith(run.Finish(), 0));
   }
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
@@ -153,17 +161,41 @@ void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, R
   EXPECT_GT(outcomes[Outcome::Patched], 0);
 }
 
+// The builds of the POSIX program that the write's faults are tried on:
+// the host's, the static one of the .tar.gz and, under qemu's user-mode
+// emulator, whose system calls strace sees as the program's, the aarch64
+// one.
+struct Build {
+  const char* Name;
+  Command Keldra;
+};
+
+void PrintTo(const Build& build, std::ostream* out) { *out << build.Name; }
+std::string NameOf(const testing::TestParamInfo<Build>& info) { return info.param.Name; }
+
+class WriteFaults : public testing::TestWithParam<Build> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, WriteFaults,
+                         testing::Values(Build{"Posix", HostKeldra}, Build{"Static", {KELDRA_STATIC}}
+#ifdef KELDRA_AARCH64
+                                         ,
+                                         Build{"Aarch64", {QEMU_AARCH64, KELDRA_AARCH64}}
+#endif
+                                         ),
+                         NameOf);
+
 }  // namespace
 
 // SIGKILL can't be caught: at whichever of its calls on the target the
 // program dies, the file is whole, patched or not.
-TEST(Faults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
+TEST_P(WriteFaults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
+  const Command& keldra = GetParam().Keldra;
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  const std::vector<Call> calls = TargetCalls(dir, t);
+  const std::vector<Call> calls = TargetCalls(dir, t, keldra);
   ASSERT_GE(calls.size(), 15u);
   ExpectWholeAfterEachKill(t, calls, [&](const std::vector<std::string>& kill, const Call& c) {
-    TerminalRun run(Traced(dir.Path(), kill));
+    TerminalRun run(Traced(dir.Path(), kill, keldra));
     const int status = run.Finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << c.Name << " #" << c.Ordinal << ": " << status;
@@ -172,7 +204,8 @@ TEST(Faults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
 
 // A failure while the span is written or flushed puts the original bytes
 // back before the report; one before it writes nothing.
-TEST(Faults, FailuresAroundTheWritePutTheOriginalBytesBack) {
+TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
+  const Command& keldra = GetParam().Keldra;
   struct Case {
     const char* Call;
     int Nth;
@@ -191,13 +224,15 @@ TEST(Faults, FailuresAroundTheWritePutTheOriginalBytesBack) {
   };
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  const std::vector<Call> calls = TargetCalls(dir, t);
+  const std::vector<Call> calls = TargetCalls(dir, t, keldra);
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFile(t.Path, t.Before));
     const int when = Nth(calls, c.Call, c.Nth);
     ASSERT_GT(when, 0) << c.Call;
-    TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + std::string(c.Call), "-e",
-                                        Inject(c.Call, std::string("error=") + c.Error, when)}));
+    TerminalRun run(Traced(dir.Path(),
+                           {"-e", "trace=" + std::string(c.Call), "-e",
+                            Inject(c.Call, std::string("error=") + c.Error, when)},
+                           keldra));
     const int status = run.Finish();
     EXPECT_TRUE(ExitedWith(status, c.Code)) << c.Call << " " << c.Error << ": " << status;
     ExpectReport(run.Stdout(), c.Code);

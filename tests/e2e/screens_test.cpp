@@ -95,15 +95,24 @@ std::vector<SiteCase> SiteCases() {
   };
 }
 
-// The programs of one platform, and how they are started.
+// The programs of one platform, and how they are started: by themselves,
+// under Wine, or by an emulator (Runner) that takes the program as its
+// first argument.
 struct Platform {
   const char* Name;
   const char* KeldraPath;
   const char* VansorPath;
   bool UnderWine;
+  const char* Runner = nullptr;
 };
 
 const Platform Posix = {"Posix", KELDRA_PROGRAM, VANSOR_PROGRAM, false};
+// The statically linked programs of the .tar.gz.
+const Platform Static = {"Static", KELDRA_STATIC, VANSOR_STATIC, false};
+#ifdef KELDRA_AARCH64
+// The aarch64 programs of the .tar.gz, under qemu's user-mode emulator.
+const Platform Aarch64 = {"Aarch64", KELDRA_AARCH64, VANSOR_AARCH64, false, QEMU_AARCH64};
+#endif
 
 void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.Name; }
 
@@ -129,6 +138,10 @@ class Screens : public testing::TestWithParam<Platform> {
     setup.Arguments = std::move(arguments);
     setup.Directory = dir_.Path();
     if (GetParam().UnderWine) WineSetup(setup);
+    if (GetParam().Runner != nullptr) {
+      setup.Arguments.insert(setup.Arguments.begin(), setup.Program);
+      setup.Program = GetParam().Runner;
+    }
     return setup;
   }
 
@@ -223,8 +236,12 @@ class PosixScreens : public Screens {};
 
 std::string NameOf(const testing::TestParamInfo<Platform>& info) { return info.param.Name; }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Screens, testing::Values(Posix), NameOf);
-INSTANTIATE_TEST_SUITE_P(Programs, PosixScreens, testing::Values(Posix), NameOf);
+INSTANTIATE_TEST_SUITE_P(Programs, Screens, testing::Values(Posix, Static), NameOf);
+INSTANTIATE_TEST_SUITE_P(Programs, PosixScreens, testing::Values(Posix, Static), NameOf);
+#ifdef KELDRA_AARCH64
+INSTANTIATE_TEST_SUITE_P(Aarch64Programs, Screens, testing::Values(Aarch64), NameOf);
+INSTANTIATE_TEST_SUITE_P(Aarch64Programs, PosixScreens, testing::Values(Aarch64), NameOf);
+#endif
 #ifdef KELDRA_EXE
 INSTANTIATE_TEST_SUITE_P(WindowsPrograms, Screens,
                          testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
@@ -311,8 +328,11 @@ TEST_P(PosixScreens, FirstArgumentIsTheFirstRunOfNonBlanks) {
 // as shown: the quotes keep the shell off the $, and 31 is written.
 TEST_P(PosixScreens, QuotedHexadecimalValueFromTheShell) {
   MakeGame(Keldra);
-  RunSetup setup = Setup(Keldra, {"-c", "exec \"$0\" '$1F'", Keldra.Path});
+  const RunSetup direct = Setup(Keldra, {});
+  RunSetup setup = direct;
   setup.Program = "/bin/sh";
+  setup.Arguments = {"-c", "exec \"$@\" '$1F'", "sh", direct.Program};
+  setup.Arguments.insert(setup.Arguments.end(), direct.Arguments.begin(), direct.Arguments.end());
   setup.TypeAhead = "y";
   TerminalRun run(setup);
   ASSERT_TRUE(ExitedWith(run.Finish(), 0));
@@ -414,11 +434,15 @@ TEST_P(Screens, InterruptKeyAtThePromptEndsWith255) {
 }
 
 // Every signal that would end the program ends the run with 255, the
-// terminal given back and the cursor at the start of a fresh line.
+// terminal given back and the cursor at the start of a fresh line. (Under
+// qemu the real-time signals are left out: the emulator keeps the host's
+// first ones for itself and numbers the program's others, so a host
+// SIGRTMIN or SIGRTMAX is not the program's.)
 TEST_P(PosixScreens, SignalsAtThePromptEndWith255) {
   MakeGame(Keldra);
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
                      SIGVTALRM, SIGPROF, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    if (GetParam().Runner != nullptr && signal >= SIGRTMIN) continue;
     TerminalRun run(Setup(Keldra, {"5"}));
     ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
     run.Signal(signal);

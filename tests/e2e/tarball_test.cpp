@@ -1,0 +1,91 @@
+// The programs of each .tar.gz, as a player unpacks them, run in a root
+// that holds nothing but the program, its target and the two devices it
+// opens (the terminal and the null device): no C library, no loader, no
+// other file. The aarch64 programs take qemu's user-mode emulator, itself
+// a static program, into their root as well.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/checks.h"
+#include "tests/e2e/terminal_run.h"
+#include "tests/expected_screens.h"
+#include "tests/expected_sites.h"
+#include "tests/support.h"
+#include "tools/fixture.h"
+
+namespace {
+
+using namespace expected;
+
+const uint32_t AnchorAt = 5000;
+
+struct Tarball {
+  const char* Architecture;  // as in the file name
+  const char* Runner;        // copied into the root and started there, or none
+};
+
+const Tarball Tarballs[] = {
+    {"x86_64", nullptr},
+#ifdef QEMU_AARCH64
+    {"aarch64", QEMU_AARCH64},
+#endif
+};
+
+bool Copy(const std::string& from, const std::string& to) {
+  std::error_code error;
+  return std::filesystem::copy_file(from, to, error);
+}
+
+TEST(Tarballs, EachProgramRunsAndPatchesInARootOfItsOwn) {
+  struct Game {
+    const char* Program;
+    const TargetProfile& Profile;
+    const SiteTable& Sites;
+  } games[] = {{"keldra", KeldraProfile, KeldraSites}, {"vansor", VansorProfile, VansorSites}};
+  for (const Tarball& tarball : Tarballs) {
+    const std::string top = std::string("keldra-vansor-") + PACKAGE_VERSION + "-linux-" + tarball.Architecture;
+    const std::string file = std::string(PACKAGE_DIR) + "/" + top + ".tar.gz";
+    ScratchDir unpacked;
+    ASSERT_EQ(system(("tar xzf '" + file + "' -C '" + unpacked.Path() + "'").c_str()), 0)
+        << file << " (cmake --build BUILD --target package makes it)";
+    for (const Game& game : games) {
+      ScratchDir root;
+      ASSERT_EQ(mkdir(root.File("dev").c_str(), 0755), 0);
+      if (mknod(root.File("dev/tty").c_str(), S_IFCHR | 0666, makedev(5, 0)) != 0 ||
+          mknod(root.File("dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no device files here (needs root): " << strerror(errno);
+      }
+      ASSERT_TRUE(Copy(unpacked.File(top + "/bin/" + game.Program), root.File(game.Program)));
+      const std::vector<uint8_t> before = MakeTarget(GameLayout(game.Sites, AnchorAt, 20000));
+      ASSERT_TRUE(WriteFile(root.File(game.Sites.TargetFile), before));
+      RunSetup setup;
+      setup.Program = CHROOT_PROGRAM;
+      setup.Arguments = {root.Path()};
+      if (tarball.Runner != nullptr) {
+        ASSERT_TRUE(Copy(tarball.Runner, root.File("runner")));
+        setup.Arguments.push_back("/runner");
+      }
+      setup.Arguments.push_back(std::string("/") + game.Program);
+      setup.Arguments.push_back("5");
+      setup.Directory = root.Path();
+      setup.TypeAhead = "y";
+      TerminalRun run(setup);
+      ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << top << " " << game.Program << ": " << run.Stderr();
+      EXPECT_EQ(run.Row(10), Patched) << top << " " << game.Program;
+      EXPECT_EQ(run.Row(12), "Patch Complete") << top << " " << game.Program;
+      const std::vector<uint8_t> after = ReadFile(root.File(game.Sites.TargetFile));
+      ASSERT_EQ(after.size(), before.size());
+      EXPECT_EQ(SitesOf(game.Sites, after, AnchorAt), Written(game.Sites, 5, 0xC8)) << top;
+    }
+  }
+}
+
+}  // namespace
