@@ -1,7 +1,8 @@
 // Prints the performance table: instructions per byte, scan time against
 // the read pattern's limit, peak memory, whole-run time against a shell
 // recipe and against a program that does nothing, the cost of the flush,
-// and the DOS programs' size and speed in DOSBox. Every figure is measured
+// the static Linux program against the dynamic one, and the DOS programs'
+// size and speed in DOSBox. Every figure is measured
 // in this run, and every command timed against another runs under the same
 // wrapper: a fresh pseudo-terminal with "y" typed ahead, timed from the
 // fork to the moment the command has exited and the terminal's output has
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/dos/dosbox_run.h"
@@ -104,6 +106,27 @@ std::string Format(const char* format, double value) {
 }
 
 std::string Ms(double seconds) { return Format("%.1f ms", seconds * 1000); }
+
+// The best of times runs of each of two commands, taken in turn so that
+// neither gets a warmer machine than the other.
+std::pair<double, double> BestOfEach(int times, const std::vector<std::string>& a,
+                                     const std::vector<std::string>& b, const std::string& folder) {
+  double bestA = 1e30, bestB = 1e30;
+  for (int i = 0; i < times; i++) {
+    bestA = std::min(bestA, Timed(a, folder).Seconds);
+    bestB = std::min(bestB, Timed(b, folder).Seconds);
+  }
+  return {bestA, bestB};
+}
+
+// The size of program once stripped, as the packages ship it.
+long StrippedSize(const ScratchDir& dir, const std::string& program) {
+  const std::string copy = dir.File("stripped");
+  if (system(("strip -o '" + copy + "' '" + program + "'").c_str()) != 0) exit(1);
+  struct stat info;
+  stat(copy.c_str(), &info);
+  return static_cast<long>(info.st_size);
+}
 
 // The DOS program's whole run on a game file of size bytes, in BIOS ticks.
 uint32_t DosTicks(uint32_t size) {
@@ -212,6 +235,24 @@ int main(int argc, char** argv) {
     // What the terminal output alone costs: the run that only shows the
     // syntax screen.
     Row("whole run with no argument (the syntax screen only)", Ms(BestOf(9, {keldra}, folder)), "-");
+  }
+
+  // The static program of the .tar.gz against the dynamic one of the
+  // .deb: the scan of 256 MiB and the whole patch of 512 KiB.
+  {
+    const std::string folder = MakeGame(dir, "static", 256 * MiB);
+    Timed({"/bin/sh", "-c", "exec cat RB.EXE > /dev/null"}, folder);
+    const auto scan = BestOfEach(5, {KELDRA_STATIC_PROGRAM, "5"}, {keldra, "5"}, folder);
+    Row("static program, whole run on 256 MiB (dynamic)",
+        Format("%.3f s", scan.first) + Format(" (%.3f s)", scan.second), "for the record");
+    const std::string half = MakeGame(dir, "static-half", 512 * 1024);
+    const auto patch = BestOfEach(9, {KELDRA_STATIC_PROGRAM, "5"}, {keldra, "5"}, half);
+    Row("static program, whole run, patch of 512 KiB (dynamic)",
+        Ms(patch.first) + " (" + Ms(patch.second) + ")", "for the record");
+    Row("size of keldra, stripped: static (dynamic)",
+        std::to_string(StrippedSize(dir, KELDRA_STATIC_PROGRAM)) + " bytes (" +
+            std::to_string(StrippedSize(dir, keldra)) + " bytes)",
+        "for the record");
   }
 
   // The DOS programs.

@@ -31,9 +31,7 @@ case "$part" in
 listings)
   dos=$build/keldra-vansor-$version-dos.zip
   win=$build/keldra-vansor-$version-windows.zip
-  linux=$build/keldra-vansor-$version-linux-x86_64.tar.gz
-  deb=$build/keldra-vansor_${version}_amd64.deb
-  for f in "$dos" "$win" "$linux" "$deb"; do
+  for f in "$dos" "$win"; do
     [ -f "$f" ] || fail "missing $f (cmake --build $build --target package makes it)"
   done
   expect_files "$dos" "$(zip_files "$dos")" KELDRA.COM VANSOR.COM KELDRA.DOC VANSOR.DOC LICENSE.TXT
@@ -45,19 +43,55 @@ listings)
   same_bytes "$win" KELDRA.EXE "$build/win/keldra.exe"
   same_bytes "$win" VANSOR.TXT "$build/docs/VANSOR.TXT"
   same_bytes "$win" LICENSE.TXT "$build/docs/LICENSE.TXT"
-  top=keldra-vansor-$version-linux-x86_64
-  expect_files "$linux" "$(tar_files "$linux")" $top/bin/keldra $top/bin/vansor \
-    $top/share/man/man1/keldra.1.gz $top/share/man/man1/vansor.1.gz \
-    $top/share/doc/keldra-vansor/README.md $top/share/doc/keldra-vansor/copyright \
-    $top/share/doc/keldra-vansor/changelog.gz
-  expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
-    ./usr/games/keldra ./usr/games/vansor ./usr/share/man/man1/keldra.1.gz \
-    ./usr/share/man/man1/vansor.1.gz ./usr/share/doc/keldra-vansor/README.md \
-    ./usr/share/doc/keldra-vansor/copyright ./usr/share/doc/keldra-vansor/changelog.gz
-  [ "$(dpkg-deb -f "$deb" Package Version Section)" = "Package: keldra-vansor
+  # Each Linux .tar.gz unpacks into a folder of its own; its programs are
+  # static programs for its architecture, so they need no shared library,
+  # and ask for no newer kernel than the README says.
+  for arch in "x86_64:3.2.0:Advanced Micro Devices X86-64" "aarch64:3.7.0:AArch64"; do
+    kernel=${arch#*:}
+    kernel=${kernel%%:*}
+    top=keldra-vansor-$version-linux-${arch%%:*}
+    linux=$build/$top.tar.gz
+    [ -f "$linux" ] || fail "missing $linux"
+    expect_files "$linux" "$(tar_files "$linux")" $top/bin/keldra $top/bin/vansor \
+      $top/share/man/man1/keldra.1.gz $top/share/man/man1/vansor.1.gz \
+      $top/share/doc/keldra-vansor/README.md $top/share/doc/keldra-vansor/copyright \
+      $top/share/doc/keldra-vansor/changelog.gz
+    unpacked=$(mktemp -d)
+    tar xzf "$linux" -C "$unpacked"
+    for name in keldra vansor; do
+      program=$unpacked/$top/bin/$name
+      readelf -h "$program" | grep -q "Machine: *${arch##*:}$" ||
+        { rm -rf "$unpacked"; fail "$linux: $name is not for ${arch%%:*}"; }
+      readelf -n "$program" | grep -q "OS: Linux, ABI: $kernel$" ||
+        { rm -rf "$unpacked"; fail "$linux: $name asks for another kernel than $kernel"; }
+      if readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; then
+        rm -rf "$unpacked"; fail "$linux: $name is not a static program"
+      fi
+    done
+    rm -rf "$unpacked"
+  done
+  # Each Debian package is for its architecture, with dynamic programs and
+  # a dependency on the C library.
+  for arch in "amd64:Advanced Micro Devices X86-64" arm64:AArch64; do
+    deb=$build/keldra-vansor_${version}_${arch%%:*}.deb
+    [ -f "$deb" ] || fail "missing $deb"
+    expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
+      ./usr/games/keldra ./usr/games/vansor ./usr/share/man/man1/keldra.1.gz \
+      ./usr/share/man/man1/vansor.1.gz ./usr/share/doc/keldra-vansor/README.md \
+      ./usr/share/doc/keldra-vansor/copyright ./usr/share/doc/keldra-vansor/changelog.gz
+    [ "$(dpkg-deb -f "$deb" Package Version Section Architecture)" = "Package: keldra-vansor
 Version: $version
-Section: games" ] || fail "$deb: wrong name, version or section"
-  dpkg-deb -f "$deb" Depends | grep -q '^libc6' || fail "$deb: no dependency on libc6"
+Section: games
+Architecture: ${arch%%:*}" ] || fail "$deb: wrong name, version, section or architecture"
+    dpkg-deb -f "$deb" Depends | grep -q '^libc6 (>= 2\.[0-9]*)$' || fail "$deb: no dependency on libc6"
+    unpacked=$(mktemp -d)
+    dpkg-deb -x "$deb" "$unpacked"
+    readelf -h "$unpacked/usr/games/keldra" | grep -q "Machine: *${arch#*:}$" ||
+      { rm -rf "$unpacked"; fail "$deb: keldra is not for ${arch%%:*}"; }
+    readelf -d "$unpacked/usr/games/keldra" | grep -q 'NEEDED.*libc\.so\.6' ||
+      { rm -rf "$unpacked"; fail "$deb: keldra does not use the shared C library"; }
+    rm -rf "$unpacked"
+  done
   ;;
 documents)
   # The DOS and Windows documents: CR LF line ends, at most 78 columns,
@@ -99,9 +133,11 @@ documents)
 lint)
   # What Debian's and the manual page's own checkers say.
   command -v lintian >/dev/null && command -v mandoc >/dev/null || { echo "needs lintian and mandoc"; exit 77; }
-  deb=$build/keldra-vansor_${version}_amd64.deb
-  report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
-  [ -z "$report" ] || fail "lintian: $report"
+  for deb in "$build"/keldra-vansor_${version}_{amd64,arm64}.deb; do
+    [ -f "$deb" ] || fail "missing $deb"
+    report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
+    [ -z "$report" ] || fail "lintian $deb: $report"
+  done
   report=$(mandoc -T lint -W warning "$source/docs/keldra.1" 2>&1) || fail "mandoc: $report"
   [ -z "$report" ] || fail "mandoc: $report"
   ;;
