@@ -33,6 +33,18 @@ inline uint16_t DosVersion() {
   return ax;
 }
 
+// INT 21h with AX and a name at DS:DX, for the functions that take nothing
+// else (3Dh, open; 4300h, ask the attributes): AX comes back, and CX, where
+// function 4300h puts the attributes; true when the call failed.
+inline bool CallDosOnName(uint16_t& ax, uint16_t& cx, uint16_t name) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(ax), "=c"(cx)
+               : "d"(name)
+               : "memory", "cc");
+  return carry;
+}
+
 // INT 21h function 59h: the extended error code of the last failed call.
 // It loses CX, DX, SI, DI, BP, DS and ES.
 inline uint16_t ExtendedError() {

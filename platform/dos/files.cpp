@@ -10,6 +10,9 @@ static bool Succeeded(bool carry, uint16_t error) {
   return !carry;
 }
 
+// The attribute bit of a file that may not be written.
+static const uint16_t ReadOnlyAttribute = 0x01;
+
 bool FileExists(const char* name) {
   char search[FileNameLimit + 1];
   CopyName(search, name);
@@ -25,8 +28,20 @@ bool FileExists(const char* name) {
 void OpenExisting(ByteFile& file, const char* name) {
   CopyName(file.Name, name);
   file.IsOpen = false;
-  uint16_t ax = 0x3D02, dx = Near(file.Name);
-  if (!Succeeded(CallDos(ax, 0, 0, dx), ax)) return;
+  // DOS refuses to open a read-only file for writing, with error 5, but
+  // DOSBox's FAT driver for disk images opens it: the attribute is asked
+  // first, so that such a file is refused on every drive at this point.
+  // Where the question fails, the open below meets the same fault and
+  // reports it, so a device error's note is left for the open to make.
+  uint16_t ax = 0x4300, attributes;
+  if (CallDosOnName(ax, attributes, Near(file.Name))) {
+    CriticalErrorSeen = 0;
+  } else if (attributes & ReadOnlyAttribute) {
+    SetFailure(AccessDenied);
+    return;
+  }
+  ax = 0x3D02;
+  if (!Succeeded(CallDosOnName(ax, attributes, Near(file.Name)), ax)) return;
   file.Handle = ax;
   // DOS cannot tell whether two names lead to one file; within a run no
   // other program changes the disk.

@@ -516,3 +516,48 @@ TEST(DosPrograms, PatchReachesDiskImages) {
   ASSERT_EQ(vansor.size(), size);
   EXPECT_EQ(SitesOf(VansorSites, vansor, AnchorAt), Written(VansorSites, 20, 0));
 }
+
+// A file with the read-only attribute on a FAT image: DOSBox's driver for
+// images would open it for writing, DOS refuses that open with 5, and so
+// must the program, at the point of that open and with the file as it
+// was. A file on the same image without the attribute is the control that
+// the image can be written. (On a folder drive a read-only file is refused
+// in FailuresReportOnStandardOutput.)
+TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
+  if (system("command -v mkfs.fat >/dev/null && command -v mattrib >/dev/null") != 0) {
+    GTEST_SKIP() << "needs dosfstools and mtools";
+  }
+  ScratchDir images;
+  chmod(images.Path().c_str(), 0777);
+  const std::string floppy = images.File("floppy.img");
+  ASSERT_TRUE(Sh("mkfs.fat -C '" + floppy + "' 1440 >/dev/null"));
+  const uint32_t size = 24 * 512;
+  const std::string rb = images.File("RB.EXE");
+  const std::string ap = images.File("AP.EXE");
+  ASSERT_TRUE(WriteFile(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteFile(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, size))));
+  ASSERT_TRUE(PutOnImage(floppy, 0, rb, "RB.EXE"));
+  ASSERT_TRUE(PutOnImage(floppy, 0, ap, "AP.EXE"));
+  ASSERT_TRUE(Sh("mattrib -i '" + floppy + "' +r ::RB.EXE"));
+  chmod(floppy.c_str(), 0666);
+
+  DosBoxRun dos;
+  dos.MountImage('A', floppy, "-t floppy");
+  const int readOnly = dos.AddCase({Keys({KeyY})}, "KELDRA 5", 'A');
+  const int control = dos.AddCase({Keys({KeyY})}, "VANSOR 5", 'A');
+  ASSERT_TRUE(dos.Boot());
+
+  ExpectScreen(dos.Case(readOnly),
+               Then(Banner(KeldraProfile),
+                    {"Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile)}),
+               9);
+  ExpectReport(dos.Case(readOnly), "005");
+  EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
+  const std::string scratch = images.File("read.bin");
+  EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadFile(rb));
+  EXPECT_EQ(dos.Case(control).ExitCode, 0);
+  EXPECT_EQ(dos.Case(control).Screen.Rows[11], "Patch Complete");
+  const std::vector<uint8_t> vansor = ReadFromImage(floppy, 0, "AP.EXE", scratch);
+  ASSERT_EQ(vansor.size(), size);
+  EXPECT_EQ(SitesOf(VansorSites, vansor, AnchorAt), Written(VansorSites, 5, 0));
+}
