@@ -53,7 +53,7 @@ listings)
     linux=$build/$top.tar.gz
     [ -f "$linux" ] || fail "missing $linux"
     expect_files "$linux" "$(tar_files "$linux")" $top/bin/keldra $top/bin/vansor \
-      $top/share/man/man1/keldra.1.gz $top/share/man/man1/vansor.1.gz \
+      $top/share/man/man6/keldra.6.gz $top/share/man/man6/vansor.6.gz \
       $top/share/doc/keldra-vansor/README.md $top/share/doc/keldra-vansor/copyright \
       $top/share/doc/keldra-vansor/changelog.gz
     unpacked=$(mktemp -d)
@@ -76,8 +76,8 @@ listings)
     deb=$build/keldra-vansor_${version}_${arch%%:*}.deb
     [ -f "$deb" ] || fail "missing $deb"
     expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
-      ./usr/games/keldra ./usr/games/vansor ./usr/share/man/man1/keldra.1.gz \
-      ./usr/share/man/man1/vansor.1.gz ./usr/share/doc/keldra-vansor/README.md \
+      ./usr/games/keldra ./usr/games/vansor ./usr/share/man/man6/keldra.6.gz \
+      ./usr/share/man/man6/vansor.6.gz ./usr/share/doc/keldra-vansor/README.md \
       ./usr/share/doc/keldra-vansor/copyright ./usr/share/doc/keldra-vansor/changelog.gz
     [ "$(dpkg-deb -f "$deb" Package Version Section Architecture)" = "Package: keldra-vansor
 Version: $version
@@ -105,10 +105,17 @@ documents)
   # The manual page lints clean, and the exit codes of both documents
   # agree where the platforms do: the manual page has the POSIX-only ones
   # (33, 240, 241), the DOS document the DOS-only one (200).
-  warnings=$(groff -mdoc -ww -z "$source/docs/keldra.1" 2>&1) || fail "groff: $warnings"
+  warnings=$(groff -mdoc -ww -z "$build/docs/keldra.6" 2>&1) || fail "groff: $warnings"
   [ -z "$warnings" ] || fail "groff: $warnings"
+  # The page is a games page of this project, in its header and footer.
+  page=$(groff -mdoc -Tascii -P-cbou "$build/docs/keldra.6")
+  header=$(printf '%s\n' "$page" | sed -n '1p')
+  footer=$(printf '%s\n' "$page" | grep -v '^ *$' | tail -1)
+  [ "$(echo $header)" = "KELDRA(6) Games Manual KELDRA(6)" ] || fail "manual page header: $header"
+  case "$(echo $footer)" in "keldra-vansor $version "*" keldra-vansor $version") ;;
+    *) fail "manual page footer: $footer" ;; esac
   man_codes=$(awk '/^\.Sh EXIT STATUS/ {on = 1} /^\.Sh EXAMPLES/ {on = 0} on && /^\.It [0-9]+$/ {print $2}' \
-    "$source/docs/keldra.1" | sort -n | tr '\n' ' ')
+    "$build/docs/keldra.6" | sort -n | tr '\n' ' ')
   doc_codes=$(tr -d '\r' < "$build/docs/KELDRA.DOC" |
     awk '/^EXIT CODES/ {on = 1} /^Other codes/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
   [ "$man_codes" = "0 2 3 4 5 33 100 101 103 150 152 162 203 240 241 255 " ] || fail "manual page codes: $man_codes"
@@ -138,7 +145,7 @@ lint)
     report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
     [ -z "$report" ] || fail "lintian $deb: $report"
   done
-  report=$(mandoc -T lint -W warning "$source/docs/keldra.1" 2>&1) || fail "mandoc: $report"
+  report=$(mandoc -T lint -W warning "$build/docs/keldra.6" 2>&1) || fail "mandoc: $report"
   [ -z "$report" ] || fail "mandoc: $report"
   ;;
 debian)
@@ -160,11 +167,11 @@ debian)
   rm -rf "$folder"
   echo "$out" | grep -q "Patch Not Installed" || fail "keldra from PATH showed: $out"
   for name in keldra vansor; do
-    [ "$(MANPATH=$root/usr/share/man man -w $name)" = "$root/usr/share/man/man1/$name.1.gz" ] ||
+    [ "$(MANPATH=$root/usr/share/man man -w $name)" = "$root/usr/share/man/man6/$name.6.gz" ] ||
       fail "man -w $name: $(MANPATH=$root/usr/share/man man -w $name 2>&1)"
   done
   dpkg --root="$root" --force-not-root --force-script-chrootless -r keldra-vansor >/dev/null 2>&1 || fail "dpkg -r failed"
-  [ ! -e "$root/usr/games/keldra" ] && [ ! -e "$root/usr/share/man/man1/keldra.1.gz" ] || fail "files left after dpkg -r"
+  [ ! -e "$root/usr/games/keldra" ] && [ ! -e "$root/usr/share/man/man6/keldra.6.gz" ] || fail "files left after dpkg -r"
   ;;
 esac
 echo ok

@@ -1,6 +1,6 @@
 // make-target: writes a synthetic target file for tests and demos.
 //
-//   make-target FILE --game keldra|vansor [--anchor N] [--size N] [--byte N=V]...
+//   make-target FILE --game keldra|vansor [--anchor N] [--size N] [--signature N]... [--byte N=V]...
 //   make-target FILE --size N [--signature N]... [--byte N=V]...
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,8 @@
 static uint32_t Number(const char* text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }
 
 static const char Usage[] =
-    "usage: make-target FILE --game keldra|vansor [--anchor N] [--size N] [--byte N=V]...\n"
+    "usage: make-target FILE --game keldra|vansor [--anchor N] [--size N] [--signature N]...\n"
+    "                   [--byte N=V]...\n"
     "       make-target FILE --size N [--signature N]... [--byte N=V]...\n"
     "\n"
     "Filler bytes come from a fixed pseudo-random sequence with no BA byte.\n"
@@ -20,7 +21,8 @@ static const char Usage[] =
     "4096) and the next 1000, 2000 and 3000 bytes on, and the game's own\n"
     "unpatched bytes at the nine sites: 127 (7F) at every plain site, 3C 08 73\n"
     "at the compare, and C8 at RB.EXE's guarded site. The size defaults to the\n"
-    "anchor plus 8192. --byte bytes are laid last, over everything else.\n";
+    "anchor plus 8192. --signature lays one more BA 01 02 at N (with --game,\n"
+    "besides the game's four). --byte bytes are laid last, over everything else.\n";
 
 int main(int argc, char** argv) {
   if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   TargetLayout layout;
   const TargetProfile* game = nullptr;
   uint32_t anchor = 4096;
+  bool anchorGiven = false;
   layout.Size = 0;
   for (int i = 2; i < argc; i++) {
     const std::string option = argv[i];
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
       }
     } else if (option == "--anchor") {
       anchor = Number(value);
+      anchorGiven = true;
     } else if (option == "--size") {
       layout.Size = Number(value);
     } else if (option == "--signature") {
@@ -70,9 +74,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (game == nullptr && anchorGiven) {
+    fprintf(stderr, "make-target: --anchor places the game's signatures; it needs --game\n");
+    return 2;
+  }
   if (game != nullptr) {
     TargetLayout extra = layout;
     layout = GameTarget(*game, anchor, layout.Size != 0 ? layout.Size : anchor + 8192);
+    layout.Signatures.insert(layout.Signatures.end(), extra.Signatures.begin(), extra.Signatures.end());
     layout.Bytes.insert(layout.Bytes.end(), extra.Bytes.begin(), extra.Bytes.end());
   }
   if (!WriteFile(argv[1], MakeTarget(layout))) {

@@ -522,7 +522,8 @@ TEST(DosPrograms, PatchReachesDiskImages) {
 // must the program, at the point of that open and with the file as it
 // was. A file on the same image without the attribute is the control that
 // the image can be written. (On a folder drive a read-only file is refused
-// in FailuresReportOnStandardOutput.)
+// in FailuresReportOnStandardOutput.) And what the documents tell players:
+// DOSBox does not mount an image file that it may not write.
 TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   if (system("command -v mkfs.fat >/dev/null && command -v mattrib >/dev/null") != 0) {
     GTEST_SKIP() << "needs dosfstools and mtools";
@@ -540,9 +541,15 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   ASSERT_TRUE(PutOnImage(floppy, 0, ap, "AP.EXE"));
   ASSERT_TRUE(Sh("mattrib -i '" + floppy + "' +r ::RB.EXE"));
   chmod(floppy.c_str(), 0666);
+  const std::string locked = images.File("locked.img");
+  ASSERT_TRUE(Sh("mkfs.fat -C '" + locked + "' 1440 >/dev/null"));
+  ASSERT_TRUE(PutOnImage(locked, 0, rb, "RB.EXE"));
+  chmod(locked.c_str(), 0444);
+  const std::vector<uint8_t> lockedBefore = ReadFile(locked);
 
   DosBoxRun dos;
   dos.MountImage('A', floppy, "-t floppy");
+  dos.MountImage('B', locked, "-t floppy > C:\\MOUNT.TXT");
   const int readOnly = dos.AddCase({Keys({KeyY})}, "KELDRA 5", 'A');
   const int control = dos.AddCase({Keys({KeyY})}, "VANSOR 5", 'A');
   ASSERT_TRUE(dos.Boot());
@@ -560,4 +567,7 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   const std::vector<uint8_t> vansor = ReadFromImage(floppy, 0, "AP.EXE", scratch);
   ASSERT_EQ(vansor.size(), size);
   EXPECT_EQ(SitesOf(VansorSites, vansor, AnchorAt), Written(VansorSites, 5, 0));
+  const std::vector<uint8_t> said = ReadFile(dos.Drive() + "/MOUNT.TXT");
+  EXPECT_NE(std::string(said.begin(), said.end()).find("Can't create drive from file."), std::string::npos);
+  EXPECT_EQ(ReadFile(locked), lockedBefore);
 }

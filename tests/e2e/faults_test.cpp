@@ -987,4 +987,23 @@ TEST(WindowsFaults, ReportNeverLandsInTheTarget) {
   EXPECT_TRUE(ExitedWith(status, 33)) << status;
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
 }
+
+// Under Wine a lock that another program holds on a part of the file does
+// not stop a run, as the documents say: Wine checks no read or write
+// against such locks (Windows does, and fails them with 33).
+TEST(WindowsFaults, UnderWineALockOnPartOfTheFileDoesNotStopTheRun) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const Holder holder(t.Path, O_RDWR, [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 8192); });
+  ASSERT_TRUE(holder.Held());
+  RunSetup setup;
+  setup.Program = WINE_PROGRAM;
+  setup.Arguments = {KELDRA_EXE, "5"};
+  setup.Directory = dir.Path();
+  WineEnvironment(setup);
+  TerminalRun run(setup);
+  ASSERT_TRUE(AnswerUnderWine(run));
+  EXPECT_TRUE(ExitedWith(run.Finish(), 0));
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
+}
 #endif
