@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -220,25 +221,32 @@ void HandleBreak() {
 }
 
 // One byte from the terminal, waiting at most waitMs (forever when -1);
-// -1 when none came in time.
+// -1 when none came in time or the interrupt key was pressed. The
+// interrupt key is held off from the look at its flag until the wait
+// begins, and let through only inside the wait (ppoll swaps the signal
+// mask in the same call), so that a key pressed just before the wait cuts
+// it short rather than leaving the read to wait for another key.
 static int NextByte(int waitMs) {
+  sigset_t interruptKey, waitMask;
+  sigemptyset(&interruptKey);
+  sigaddset(&interruptKey, SIGINT);
   for (;;) {
-    if (waitMs >= 0) {
-      struct pollfd ready = {ConsoleFd, POLLIN, 0};
-      const int n = poll(&ready, 1, waitMs);
-      if (n < 0 && errno == EINTR) {
-        if (BreakRequested) return -1;
-        continue;
-      }
-      if (n == 0) return -1;
+    sigprocmask(SIG_BLOCK, &interruptKey, &waitMask);
+    if (BreakRequested) {
+      sigprocmask(SIG_SETMASK, &waitMask, nullptr);
+      return -1;
     }
+    struct pollfd ready = {ConsoleFd, POLLIN, 0};
+    struct timespec limit = {waitMs / 1000, (waitMs % 1000) * 1000000L};
+    const int n = ppoll(&ready, 1, waitMs >= 0 ? &limit : nullptr, &waitMask);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &waitMask, nullptr);
+    if (n < 0 && error == EINTR) continue;
+    if (n == 0) return -1;
     unsigned char b;
     const ssize_t got = read(ConsoleFd, &b, 1);
     if (got == 1) return b;
-    if (got < 0 && errno == EINTR) {
-      if (BreakRequested) return -1;
-      continue;
-    }
+    if (got < 0 && errno == EINTR) continue;
     TerminalGone();
   }
 }

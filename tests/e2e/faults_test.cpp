@@ -420,6 +420,43 @@ TEST(Faults, SignalsDuringTheWriteNeverSplitThePatch) {
   }
 }
 
+// The interrupt key pressed just before the wait for the key, once the
+// program has looked at its flag: strace sends SIGINT as the program
+// enters the call that holds the key off before the wait, so it is pending
+// when the wait begins. The wait must end at once with ^C and 255 and not
+// sit waiting for a key that never comes.
+TEST(Faults, InterruptKeyJustBeforeTheKeyWaitEndsTheRun) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const std::string log = dir.File("masks.log");
+  {
+    RunSetup setup = Answered(dir.Path(), {"-o", log, "-qq", "-e", "trace=rt_sigprocmask", KELDRA_PROGRAM, "5"},
+                              STRACE_PROGRAM);
+    setup.TypeAhead = "n";
+    TerminalRun run(setup);
+    ASSERT_TRUE(ExitedWith(run.Finish(), 0));
+  }
+  int ordinal = 0, before = -1;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("rt_sigprocmask(", 0) != 0) continue;
+    ordinal++;
+    if (line.rfind("rt_sigprocmask(SIG_BLOCK, [INT],", 0) == 0) {
+      before = ordinal;
+      break;
+    }
+  }
+  ASSERT_GT(before, 0) << "no call that holds the interrupt key off before the key wait";
+  RunSetup setup = Traced(dir.Path(), {"-e", "trace=rt_sigprocmask", "-e",
+                                       Inject("rt_sigprocmask", "signal=SIGINT", before)});
+  setup.TypeAhead = "";
+  TerminalRun run(setup);
+  EXPECT_TRUE(ExitedWith(run.Finish(), 255));
+  EXPECT_EQ(run.Row(17), Prompt + "^C");
+  EXPECT_TRUE(run.ModeRestored());
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+}
+
 // Stopped from outside at the prompt, the program gives the terminal back
 // first; continued, it takes its mode again and goes on where it was.
 TEST(Faults, StopSignalsGiveTheTerminalBackUntilContinued) {
