@@ -33,8 +33,17 @@ void CopyName(char* to, const char* from) {
   to[i] = 0;
 }
 
-bool WrapsAfter(int& column, int columns) {
-  if (++column < columns) return false;
-  column = 0;
+bool FirstWordOf(const char* text, char word[256]) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0 && *p <= 32) p++;
+  int n = 0;
+  for (; *p > 32; p++) {
+    if (n == 255) {
+      word[n] = 0;
+      return false;
+    }
+    word[n++] = static_cast<char>(*p);
+  }
+  word[n] = 0;
   return true;
 }

@@ -1,7 +1,7 @@
 // What the platforms' services share among themselves, beyond the
 // interface of services.h: the check that a file is open, the copy of a
-// name, the console's wrap rule, and the place of a failure check, which
-// each platform reckons in its own way.
+// name, the first word of a command line, the console's writes, and the
+// place of a failure check, which each platform reckons in its own way.
 #ifndef PLATFORM_SHARED_H
 #define PLATFORM_SHARED_H
 
@@ -16,14 +16,14 @@ bool CheckOpen(const ByteFile& file);
 // Copies a name, cut to the length the file services use.
 void CopyName(char* to, const char* from);
 
-// The column after a character shown in column (0-based) of a console
-// columns wide, and whether the cursor went to the next row: as on the PC,
-// a character in the last column moves it there at once.
-bool WrapsAfter(int& column, int columns);
+// The first run of characters above code 32 in text, which ends at its NUL
+// or at any other code of 32 or below; false when the run is longer than
+// the 255 characters word holds (word then holds its first 255).
+bool FirstWordOf(const char* text, char word[256]);
 
 // Writes the characters of text, and a line end when lineEnd is set, by
-// the console's character rules, then does the break handling; each
-// platform has its own. WriteText and WriteLine are these two calls.
+// the console's rules (platform/console.h), then does the break
+// handling. WriteText and WriteLine are these two calls.
 void WriteCharacters(const char* text, bool lineEnd);
 
 // The fixed check-site pair for a code address inside this program; each

@@ -1,6 +1,7 @@
 // The console on the PC: text stored straight into the screen memory, the
 // cursor and scrolling through the video BIOS, keys through the keyboard
 // BIOS.
+#include "platform/console.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/host.h"
 #include "platform/key_word.h"
@@ -8,9 +9,7 @@
 static uint16_t ScreenSegment = 0xB800;
 static uint16_t PageOffset = 0;
 static uint16_t PageBits = 0;  // the active page in BH
-static uint8_t Columns = 80;
 static uint8_t Rows = 25;
-static uint8_t Column = 0;
 static uint8_t Row = 0;
 static uint8_t ScreenAttribute = 0x07;
 static uint8_t PendingScanCode = 0;
@@ -21,7 +20,7 @@ static const uint16_t BiosData = 0x40;
 static uint8_t ReadVideoMode() {
   uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;
   CallVideo(ax, bx, cx, dx);
-  Columns = static_cast<uint8_t>(ax >> 8);
+  ConsoleColumns = static_cast<uint8_t>(ax >> 8);
   PageBits = bx & 0xFF00;
   return static_cast<uint8_t>(ax & 0x7F);
 }
@@ -45,7 +44,7 @@ void StartConsole() {
   uint16_t ax = 0x0300, bx = PageBits, cx = 0, dx = 0;
   CallVideo(ax, bx, cx, dx);
   Row = static_cast<uint8_t>(dx >> 8);
-  Column = static_cast<uint8_t>(dx);
+  ConsoleColumn = static_cast<uint8_t>(dx);
   ax = 0x0800;
   bx = PageBits;
   CallVideo(ax, bx, cx, dx);
@@ -54,12 +53,12 @@ void StartConsole() {
   BreakRequested = 0;
 }
 
-static void PlaceCursor() { Video(0x0200, PageBits, 0, static_cast<uint16_t>(Row << 8 | Column)); }
+static void PlaceCursor() { Video(0x0200, PageBits, 0, static_cast<uint16_t>(Row << 8 | ConsoleColumn)); }
 
 // Function 06h over the whole screen: lines 0 blanks it, 1 scrolls it up.
 static void ScrollUp(uint8_t lines) {
   Video(static_cast<uint16_t>(0x0600 | lines), static_cast<uint16_t>(ScreenAttribute << 8), 0,
-            static_cast<uint16_t>((Rows - 1) << 8 | (Columns - 1)));
+            static_cast<uint16_t>((Rows - 1) << 8 | (ConsoleColumns - 1)));
 }
 
 static void NextRow() {
@@ -70,57 +69,32 @@ static void NextRow() {
   }
 }
 
-static void PutCharacter(uint8_t code) {
-  switch (code) {
-    case 7:
-      Video(0x0E07, PageBits);
-      return;
-    case 8:
-      if (Column > 0) Column--;
-      return;
-    case 10:
-      NextRow();
-      return;
-    case 13:
-      Column = 0;
-      return;
-  }
-  const uint16_t cell = static_cast<uint16_t>((Row * Columns + Column) * 2);
+// Glyphs are stored straight into the screen memory; the cursor is put in
+// place once a write is done.
+void PutGlyph(uint8_t code) {
+  const uint16_t cell = static_cast<uint16_t>((Row * ConsoleColumns + ConsoleColumn) * 2);
   PokeWord(ScreenSegment, static_cast<uint16_t>(PageOffset + cell),
            static_cast<uint16_t>(ScreenAttribute << 8 | code));
-  if (++Column >= Columns) {
-    Column = 0;
-    NextRow();
-  }
 }
 
-static void HandleBreak();
-
-void WriteCharacters(const char* text, bool lineEnd) {
-  for (const char* p = text; *p != 0; p++) PutCharacter(static_cast<uint8_t>(*p));
-  if (lineEnd) {
-    PutCharacter(13);
-    PutCharacter(10);
-  }
-  PlaceCursor();
-  HandleBreak();
+// The rules keep the column; a move here only rings the bell or changes
+// the row.
+void PutMove(ConsoleMove move) {
+  if (move == RingBell) Video(0x0E07, PageBits);
+  if (move == LineFeed || move == NextRowStart) NextRow();
 }
+
+void SendConsoleOutput() { PlaceCursor(); }
 
 void ClearScreen() {
   ScrollUp(0);
   Row = 0;
-  Column = 0;
+  ConsoleColumn = 0;
   PlaceCursor();
-}
-
-void WriteChar(char c) {
-  PutCharacter(static_cast<uint8_t>(c));
-  PlaceCursor();
-  HandleBreak();
 }
 
 // Ends the run with ^C once Ctrl-Break was pressed.
-static void HandleBreak() {
+void HandleBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
   while (KeyIsWaiting()) ReadKeyWord();

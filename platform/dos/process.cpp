@@ -156,23 +156,13 @@ const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
 // been cut anywhere, in the middle of the argument too.
 const uint8_t LongestWholeTail = 125;
 
-// The command tail lies in the program segment prefix: its length at
-// 80h, its text from 81h. It holds at most 127 characters, so every
-// argument fits; a tail that may have been cut is no argument at all.
+// The command tail lies in the program segment prefix, at the start of
+// this program's segment: its length at 80h, its text from 81h, ended by
+// a CR. It holds at most 127 characters, so every argument fits; a tail
+// that may have been cut is no argument at all.
 bool FirstArgument(char argument[256]) {
-  const uint16_t psp = CodeSegment();
-  const uint8_t length = PeekByte(psp, 0x80);
-  if (length > LongestWholeTail) return false;
-  int i = 0;
-  while (i < length && PeekByte(psp, static_cast<uint16_t>(0x81 + i)) <= 32) i++;
-  int n = 0;
-  for (; i < length && n < 255; i++, n++) {
-    const uint8_t c = PeekByte(psp, static_cast<uint16_t>(0x81 + i));
-    if (c <= 32) break;
-    argument[n] = static_cast<char>(c);
-  }
-  argument[n] = 0;
-  return true;
+  if (PeekByte(CodeSegment(), 0x80) > LongestWholeTail) return false;
+  return FirstWordOf(reinterpret_cast<const char*>(0x81), argument);
 }
 
 [[noreturn]] static void Terminate(uint8_t status) {

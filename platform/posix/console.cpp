@@ -8,8 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix/cp437.h"
+#include "platform/console.h"
 #include "platform/key_word.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/host.h"
 
 volatile sig_atomic_t BreakRequested = 0;
@@ -17,8 +18,6 @@ volatile sig_atomic_t BreakRequested = 0;
 static int ConsoleFd = -1;
 static bool ModeChanged = false;
 static struct termios SavedMode;
-static int Columns = 80;
-static int Column = 0;
 static uint8_t PendingScanCode = 0;
 
 // How long the rest of an escape sequence may take to arrive.
@@ -26,12 +25,12 @@ static const int EscapeWaitMs = 50;
 
 static void MeasureWidth() {
   struct winsize size;
-  if (ioctl(ConsoleFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) Columns = size.ws_col;
+  if (ioctl(ConsoleFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) ConsoleColumns = size.ws_col;
 }
 
 void AttachConsole(int fd) {
   ConsoleFd = fd;
-  Column = 0;
+  ConsoleColumn = 0;
   PendingScanCode = 0;
   MeasureWidth();
 }
@@ -119,90 +118,57 @@ static void Emit(const char* bytes, size_t count) {
 
 // Console output of one call, collected so that it reaches the terminal
 // in one piece.
-struct OutputBuffer {
-  char Bytes[1024];
-  size_t Count;
-};
+static char Pending[1024];
+static size_t PendingCount = 0;
 
-static void Put(OutputBuffer& out, const char* bytes, size_t count) {
-  if (out.Count + count > sizeof out.Bytes) {
-    Emit(out.Bytes, out.Count);
-    out.Count = 0;
-  }
-  for (size_t i = 0; i < count; i++) out.Bytes[out.Count++] = bytes[i];
+void SendConsoleOutput() {
+  Emit(Pending, PendingCount);
+  PendingCount = 0;
 }
 
-static void PutGlyph(OutputBuffer& out, uint8_t code) {
+static void Put(const char* bytes, size_t count) {
+  if (PendingCount + count > sizeof Pending) SendConsoleOutput();
+  for (size_t i = 0; i < count; i++) Pending[PendingCount++] = bytes[i];
+}
+
+void PutGlyph(uint8_t code) {
   const uint16_t u = Cp437Glyph[code];
   char utf8[3];
   if (u < 0x80) {
     utf8[0] = static_cast<char>(u);
-    Put(out, utf8, 1);
+    Put(utf8, 1);
   } else if (u < 0x800) {
     utf8[0] = static_cast<char>(0xC0 | (u >> 6));
     utf8[1] = static_cast<char>(0x80 | (u & 0x3F));
-    Put(out, utf8, 2);
+    Put(utf8, 2);
   } else {
     utf8[0] = static_cast<char>(0xE0 | (u >> 12));
     utf8[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     utf8[2] = static_cast<char>(0x80 | (u & 0x3F));
-    Put(out, utf8, 3);
+    Put(utf8, 3);
   }
 }
 
-static void PutCharacter(OutputBuffer& out, uint8_t code) {
-  switch (code) {
-    case 7:
-      Put(out, "\a", 1);
-      return;
-    case 8:
-      if (Column > 0) {
-        Put(out, "\b", 1);
-        Column--;
-      }
-      return;
-    case 10:
-      Put(out, "\n", 1);
-      return;
-    case 13:
-      Put(out, "\r", 1);
-      Column = 0;
-      return;
+// Terminals hold the cursor on the last column until the next glyph; the
+// PC moves it to the next row at once, so the wrap is a CR LF of its own.
+void PutMove(ConsoleMove move) {
+  switch (move) {
+    case RingBell: Put("\a", 1); return;
+    case StepBack: Put("\b", 1); return;
+    case LineFeed: Put("\n", 1); return;
+    case CarriageReturn: Put("\r", 1); return;
+    case NextRowStart: Put("\r\n", 2); return;
   }
-  PutGlyph(out, code);
-  // Terminals hold the cursor on the last column until the next glyph;
-  // the PC moves it to the next row at once.
-  if (WrapsAfter(Column, Columns)) Put(out, "\r\n", 2);
-}
-
-void WriteCharacters(const char* text, bool lineEnd) {
-  OutputBuffer out;
-  out.Count = 0;
-  for (const char* p = text; *p != 0; p++) PutCharacter(out, static_cast<uint8_t>(*p));
-  if (lineEnd) {
-    PutCharacter(out, 13);
-    PutCharacter(out, 10);
-  }
-  Emit(out.Bytes, out.Count);
-  HandleBreak();
 }
 
 void EndConsoleLine() {
-  if (ConsoleFd >= 0 && Column != 0 && write(ConsoleFd, "\r\n", 2) == 2) Column = 0;
+  if (ConsoleFd >= 0 && ConsoleColumn != 0 && write(ConsoleFd, "\r\n", 2) == 2) ConsoleColumn = 0;
 }
 
 void ClearScreen() {
   MeasureWidth();
   Emit("\x1b[H\x1b[2J", 7);
-  Column = 0;
-}
-
-void WriteChar(char c) {
-  OutputBuffer out;
-  out.Count = 0;
-  PutCharacter(out, static_cast<uint8_t>(c));
-  Emit(out.Bytes, out.Count);
-  HandleBreak();
+  ConsoleColumn = 0;
 }
 
 // Ends the run with ^C after the interrupt key, as Ctrl-Break does on the PC.
@@ -210,13 +176,7 @@ void HandleBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
   tcflush(ConsoleFd, TCIFLUSH);
-  OutputBuffer out;
-  out.Count = 0;
-  PutCharacter(out, '^');
-  PutCharacter(out, 'C');
-  PutCharacter(out, 13);
-  PutCharacter(out, 10);
-  Emit(out.Bytes, out.Count);
+  WriteCharacters("^C\r\n", false);
   EndRun(InterruptedStatus);
 }
 

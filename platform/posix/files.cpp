@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/posix/host.h"
 
 // A name cut to the length the file services use, split at its last '/'.

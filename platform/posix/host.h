@@ -26,10 +26,6 @@ void RestoreConsole();
 void SuspendConsole();
 void ResumeConsole();
 
-// Ends the run with ^C, a line end and status 255 when the interrupt key
-// was pressed; does nothing otherwise.
-void HandleBreak();
-
 // True when fd is the file that the latest OpenExisting was asked for (the
 // same device and inode), whether or not that open succeeded.
 bool IsNamedFile(int fd);

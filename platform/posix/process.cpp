@@ -141,28 +141,16 @@ void ReleaseInterrupts() {
 }
 
 // The command tail is the arguments joined by blanks, as a DOS command
-// interpreter would pass them; the first argument is its first run of
-// characters above code 32.
+// interpreter would pass them. A word can't run from one argument into the
+// next, so the first word of the tail is that of the first argument that
+// has one.
 bool FirstArgument(char argument[256]) {
-  int length = 0;
-  bool started = false;
-  bool fits = true;
   for (int i = 1; i < ArgumentCount; i++) {
-    for (const char* p = Arguments[i];; p++) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c > 32) {
-        if (length < 255) argument[length++] = static_cast<char>(c);
-        else fits = false;
-        started = true;
-      } else if (started) {
-        argument[length] = 0;
-        return fits;
-      }
-      if (c == 0) break;
-    }
+    const bool fits = FirstWordOf(Arguments[i], argument);
+    if (argument[0] != 0) return fits;
   }
-  argument[length] = 0;
-  return fits;
+  argument[0] = 0;
+  return true;
 }
 
 static void OnInterruptKey(int) { BreakRequested = 1; }

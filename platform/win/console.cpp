@@ -1,6 +1,7 @@
 // The console on Windows: the process's own console (CONIN$, CONOUT$),
 // one key event at a time without echo, code page 437 shown through its
 // glyphs.
+#include "platform/console.h"
 #include "platform/key_word.h"
 #include "platform/win/host.h"
 
@@ -12,13 +13,11 @@ static HANDLE Output = INVALID_HANDLE_VALUE;
 static DWORD SavedInputMode = 0;
 static DWORD SavedOutputMode = 0;
 static volatile LONG ModeChanged = 0;
-static int Columns = 80;
-static int Column = 0;
 static uint8_t PendingScanCode = 0;
 
 static void MeasureWidth() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(Output, &info) && info.dwSize.X > 0) Columns = info.dwSize.X;
+  if (GetConsoleScreenBufferInfo(Output, &info) && info.dwSize.X > 0) ConsoleColumns = static_cast<uint16_t>(info.dwSize.X);
 }
 
 bool StartConsole() {
@@ -57,65 +56,42 @@ void RestoreConsole() {
 
 // Console output of one call, collected so that it reaches the console
 // in one piece.
-struct OutputBuffer {
-  WCHAR Chars[512];
-  DWORD Count;
-};
+static WCHAR Pending[512];
+static DWORD PendingCount = 0;
 
-static void Emit(OutputBuffer& out) {
+void SendConsoleOutput() {
   DWORD written = 0;
-  if (out.Count > 0) WriteConsoleW(Output, out.Chars, out.Count, &written, nullptr);
-  out.Count = 0;
+  if (PendingCount > 0) WriteConsoleW(Output, Pending, PendingCount, &written, nullptr);
+  PendingCount = 0;
 }
 
-static void Put(OutputBuffer& out, WCHAR c) {
-  if (out.Count == sizeof out.Chars / sizeof out.Chars[0]) Emit(out);
-  out.Chars[out.Count++] = c;
+static void Put(WCHAR c) {
+  if (PendingCount == sizeof Pending / sizeof Pending[0]) SendConsoleOutput();
+  Pending[PendingCount++] = c;
 }
 
-static void PutCharacter(OutputBuffer& out, uint8_t code) {
-  switch (code) {
-    case 7:
-      Put(out, L'\a');
-      return;
-    case 8:
-      if (Column > 0) {
-        Put(out, L'\b');
-        Column--;
-      }
-      return;
-    case 10:
-      Put(out, L'\n');
-      return;
-    case 13:
-      Put(out, L'\r');
-      Column = 0;
-      return;
-  }
-  // Every other code shows its code page 437 glyph, the control codes
-  // included.
+// Every code the rules show has its code page 437 glyph, the control codes
+// included.
+void PutGlyph(uint8_t code) {
   WCHAR glyph = L'?';
   const char c = static_cast<char>(code);
   MultiByteToWideChar(437, MB_USEGLYPHCHARS, &c, 1, &glyph, 1);
-  Put(out, glyph);
-  if (WrapsAfter(Column, Columns)) {
-    Put(out, L'\r');
-    Put(out, L'\n');
-  }
+  Put(glyph);
 }
 
-static void HandleBreak();
-
-void WriteCharacters(const char* text, bool lineEnd) {
-  OutputBuffer out;
-  out.Count = 0;
-  for (const char* p = text; *p != 0; p++) PutCharacter(out, static_cast<uint8_t>(*p));
-  if (lineEnd) {
-    PutCharacter(out, 13);
-    PutCharacter(out, 10);
+// The console's own output processing makes the moves; the wrap is a CR LF
+// of the program's, as the console wraps only after the next glyph.
+void PutMove(ConsoleMove move) {
+  switch (move) {
+    case RingBell: Put(L'\a'); return;
+    case StepBack: Put(L'\b'); return;
+    case LineFeed: Put(L'\n'); return;
+    case CarriageReturn: Put(L'\r'); return;
+    case NextRowStart:
+      Put(L'\r');
+      Put(L'\n');
+      return;
   }
-  Emit(out);
-  HandleBreak();
 }
 
 void ClearScreen() {
@@ -130,20 +106,12 @@ void ClearScreen() {
     FillConsoleOutputAttribute(Output, info.wAttributes, cells, top, &done);
     SetConsoleCursorPosition(Output, top);
   }
-  Column = 0;
-}
-
-void WriteChar(char c) {
-  OutputBuffer out;
-  out.Count = 0;
-  PutCharacter(out, static_cast<uint8_t>(c));
-  Emit(out);
-  HandleBreak();
+  ConsoleColumn = 0;
 }
 
 // Ends the run with ^C after Ctrl-C or Ctrl-Break, as Ctrl-Break does on
 // the PC.
-static void HandleBreak() {
+void HandleBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
   FlushConsoleInputBuffer(Input);

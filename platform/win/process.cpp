@@ -88,20 +88,7 @@ static const char* CommandTail() {
   return p;
 }
 
-bool FirstArgument(char argument[256]) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(CommandTail());
-  while (*p != 0 && *p <= 32) p++;
-  int n = 0;
-  for (; *p > 32; p++) {
-    if (n == 255) {
-      argument[n] = 0;
-      return false;
-    }
-    argument[n++] = static_cast<char>(*p);
-  }
-  argument[n] = 0;
-  return true;
-}
+bool FirstArgument(char argument[256]) { return FirstWordOf(CommandTail(), argument); }
 
 // Termination requests stay held from here to the exit, so that the
 // ending cannot be cut short half-way.
