@@ -3,23 +3,10 @@
 #include "patcher/locator.h"
 #include "platform/services.h"
 
-uint8_t SiteByte(const PatchSite& site, uint8_t heldByte) {
-  switch (site.Rule) {
-    case WriteModeByte:
-      return RestoreMode ? site.RestoreByte : site.PatchByte;
-    case WriteDeadZone:
-      return RestoreMode ? site.RestoreByte : static_cast<uint8_t>(DeadZone);
-    case WriteGuardedPatchValue:
-      return heldByte > GuardLimit ? GuardByte : PatchValue;
-    case WritePatchValue:
-      break;
-  }
-  return PatchValue;
-}
-
-// The bytes from the Anchor to the last site, read once and written back
-// once with the sites set: the nine sites of either profile lie within
-// them. The rows are in rising order of distance.
+// The bytes from the Anchor to the last site, read once before the write;
+// the stretch from the first site to the last is written back once with
+// the sites set. The nine sites of either profile lie within them, and the
+// rows are in rising order of distance.
 const int SpanLimit = 512;
 static uint8_t Span[SpanLimit];
 static uint8_t Originals[PatchTableRows];
@@ -90,6 +77,22 @@ static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFil
   return size == ScannedSize;
 }
 
+// The byte a site receives, given the byte it holds now (read only for
+// a guarded site).
+static uint8_t SiteByte(const PatchSite& site, uint8_t heldByte) {
+  switch (site.Rule) {
+    case WriteModeByte:
+      return RestoreMode ? site.RestoreByte : site.PatchByte;
+    case WriteDeadZone:
+      return RestoreMode ? site.RestoreByte : static_cast<uint8_t>(DeadZone);
+    case WriteGuardedPatchValue:
+      return heldByte > GuardLimit ? GuardByte : PatchValue;
+    case WritePatchValue:
+      break;
+  }
+  return PatchValue;
+}
+
 // Sets the sites in Span to the patch (keeping what they held), or back
 // to what they held.
 static void SetSites(const TargetProfile& profile, bool patch) {
@@ -130,7 +133,8 @@ static void NameLine(const char* fileName, const char* rest) {
   FailureCheck();
 }
 
-// Writes the patched sites in one request and puts them on the disk. When
+// Writes the stretch from the first site to the last in one request, the
+// sites patched, and puts it on the disk. When
 // that fails part way, the original bytes go back over whatever was
 // written before the failure is reported, so that the file ends up fully
 // patched or as it was; the console then says so. After a failed flush

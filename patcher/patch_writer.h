@@ -12,10 +12,6 @@ extern uint8_t PatchValue;
 extern bool RestoreMode;
 extern bool PatchFailed;
 
-// The byte a site receives, given the byte it holds now (read only for
-// a guarded site).
-uint8_t SiteByte(const PatchSite& site, uint8_t heldByte);
-
 // Recognises the file and writes the build's patch table into it, or
 // reports it as not patched and sets PatchFailed.
 void PatchTarget(const char* fileName);

@@ -39,7 +39,7 @@ static void ReadVideoState() {
   Rows = (bx & 0xFF) != 0x10 ? static_cast<uint8_t>(PeekByte(BiosData, 0x84) + 1) : 25;
 }
 
-void StartConsole() {
+bool StartConsole() {
   ReadVideoState();
   uint16_t ax = 0x0300, bx = PageBits, cx = 0, dx = 0;
   CallVideo(ax, bx, cx, dx);
@@ -51,6 +51,7 @@ void StartConsole() {
   ScreenAttribute = static_cast<uint8_t>((ax >> 8) & 0x7F);
   PendingScanCode = 0;
   BreakRequested = 0;
+  return true;
 }
 
 static void PlaceCursor() { Video(0x0200, PageBits, 0, static_cast<uint16_t>(Row << 8 | ConsoleColumn)); }

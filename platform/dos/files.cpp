@@ -6,7 +6,7 @@
 // Records the failure of a file call that set the carry flag; true when
 // the call succeeded.
 static bool Succeeded(bool carry, uint16_t error) {
-  if (carry) SetFailure(FailureCodeForDos(error));
+  if (carry) SetFailure(FailureCodeFor(error));
   return !carry;
 }
 

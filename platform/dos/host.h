@@ -9,11 +9,19 @@
 // Set by the Ctrl-Break handler, which reaches it through CS.
 extern "C" volatile uint8_t BreakRequested;
 // Set by the critical-error handler when a device error failed a call;
-// used up by FailureCodeForDos.
+// used up by FailureCodeFor.
 extern "C" volatile uint8_t CriticalErrorSeen;
 
-void StartConsole();
+// Reads the screen's mode, size and cursor and starts the console; a PC
+// always has one, so it is always true.
+bool StartConsole();
+
+// Points the divide error, the system's Ctrl-C and the critical error at
+// the program's handlers; then the Ctrl-Break watcher. The run's end gives
+// them back, the last taken first.
+void TakeSystemVectors();
+void TakeBreakVector();
 // The failure code for an error that INT 21h returned in AX.
-uint8_t FailureCodeForDos(uint16_t error);
+uint8_t FailureCodeFor(uint16_t error);
 
 #endif

@@ -84,6 +84,12 @@ static void TakeVector(TakenVector& v) {
   VectorsTaken++;
 }
 
+void TakeSystemVectors() {
+  for (int i = 0; i < VectorCount - 1; i++) TakeVector(Vectors[i]);
+}
+
+void TakeBreakVector() { TakeVector(Vectors[VectorCount - 1]); }
+
 static void GiveVectorsBack() {
   while (VectorsTaken > 0) {
     VectorsTaken--;
@@ -91,7 +97,7 @@ static void GiveVectorsBack() {
   }
 }
 
-uint8_t FailureCodeForDos(uint16_t error) {
+uint8_t FailureCodeFor(uint16_t error) {
   // 83: the call failed because the critical-error handler said so. The
   // note of the device error is used up here.
   if (CriticalErrorSeen || error == 83) {
@@ -183,13 +189,4 @@ void FailRun(uint8_t code, FailureSite site) {
   const ReportLine line = FormatReport(code, site);
   for (const char* p = line.Text; *p != 0; p++) Dos(0x0600, 0, 0, static_cast<uint8_t>(*p));
   Terminate(code);
-}
-
-extern "C" __attribute__((used)) void DosMain() {
-  for (int i = 0; i < VectorCount - 1; i++) TakeVector(Vectors[i]);
-  StartConsole();
-  // The Ctrl-Break watcher comes last, with the console.
-  TakeVector(Vectors[VectorCount - 1]);
-  RunProgram();
-  EndRun(0);
 }

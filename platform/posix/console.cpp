@@ -39,8 +39,8 @@ static struct termios ProgramMode;
 
 // True when a call cut short by a signal is to be made again: after a
 // stop and a continue. The interrupt key, before anything is shown, ends
-// the run at once with the terminal as it was.
-static bool CallAgain() {
+// the run at once and quietly, with the terminal as it was.
+static bool CallAgainOrEndQuietly() {
   if (errno != EINTR) return false;
   if (BreakRequested) EndRun(InterruptedStatus);
   return true;
@@ -52,11 +52,11 @@ static bool CallAgain() {
 bool StartConsole() {
   int fd;
   while ((fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
-    if (!CallAgain()) return false;
+    if (!CallAgainOrEndQuietly()) return false;
   }
   struct termios mode;
   while (tcgetattr(fd, &mode) != 0) {
-    if (!CallAgain()) {
+    if (!CallAgainOrEndQuietly()) {
       close(fd);
       return false;
     }
@@ -76,7 +76,7 @@ bool StartConsole() {
   ProgramMode = mode;
   // TCSANOW keeps keys typed ahead of the prompt.
   while (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    if (!CallAgain()) {
+    if (!CallAgainOrEndQuietly()) {
       close(fd);
       return false;
     }

@@ -88,10 +88,10 @@ static FileIdentity IdentityOf(const struct stat& info) {
 
 // True when a call cut short by a signal is to be made again: after a
 // stop and a continue, or a signal that was handled. The interrupt key
-// ends the run there and then, as at the prompt: the calls that use this
-// block (an open held by a lease, a read from a slow share) and come
-// before anything is written.
-static bool CallAgain() {
+// ends the run there and then with ^C, as at the prompt: the calls that
+// use this block (an open held by a lease, a read from a slow share) and
+// come before anything is written.
+static bool CallAgainOrEndWithBreak() {
   if (errno != EINTR) return false;
   HandleBreak();
   return true;
@@ -122,7 +122,7 @@ void OpenExisting(ByteFile& file, const char* name) {
   }
   int fd;
   while ((fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
-    if (CallAgain()) continue;
+    if (CallAgainOrEndWithBreak()) continue;
     SetFailure(FailureCodeFor(errno));
     return;
   }
@@ -152,7 +152,7 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   uint16_t total = 0;
   while (total < count) {
     const ssize_t got = read(file.Handle, buffer + total, count - total);
-    if (got < 0 && CallAgain()) continue;
+    if (got < 0 && CallAgainOrEndWithBreak()) continue;
     if (got < 0) {
       SetFailure(FailureCodeFor(errno));
       return total;
@@ -178,20 +178,26 @@ uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   return total;
 }
 
-bool NameLeadsTo(const char* name, const ByteFile& file) {
+// The identity of the file a name leads to now; false when it leads to
+// none.
+static bool IdentityOfName(const char* name, FileIdentity& identity) {
   char path[FileNameLimit + 256];
   struct stat info;
-  return file.IsOpen && Resolve(name, path, sizeof path) && stat(path, &info) == 0 &&
-         SameIdentity(IdentityOf(info), file.Identity);
+  if (!Resolve(name, path, sizeof path) || stat(path, &info) != 0) return false;
+  identity = IdentityOf(info);
+  return true;
+}
+
+bool NameLeadsTo(const char* name, const ByteFile& file) {
+  FileIdentity identity;
+  return file.IsOpen && IdentityOfName(name, identity) && SameIdentity(identity, file.Identity);
 }
 
 bool IsNamedFile(int fd) {
-  char path[FileNameLimit + 256];
   struct stat opened;
-  struct stat named;
+  FileIdentity named;
   return NamedFile[0] != 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-         Resolve(NamedFile, path, sizeof path) && stat(path, &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+         IdentityOfName(NamedFile, named) && SameIdentity(IdentityOf(opened), named);
 }
 
 void FlushFile(ByteFile& file) {

@@ -6,7 +6,7 @@
 static const int HandleSlots = 8;
 static HANDLE Handles[HandleSlots];
 
-static void FailWithLastError() { SetFailure(FailureCodeForWindows(GetLastError())); }
+static void FailWithLastError() { SetFailure(FailureCodeFor(GetLastError())); }
 
 static HANDLE HandleOf(const ByteFile& file) { return Handles[file.Handle]; }
 

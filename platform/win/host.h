@@ -26,6 +26,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event);
 bool IsNamedFile(HANDLE handle);
 
 // The failure code for a Windows error code.
-uint8_t FailureCodeForWindows(DWORD error);
+uint8_t FailureCodeFor(DWORD error);
 
 #endif

@@ -4,7 +4,7 @@
 #include "platform/report.h"
 #include "platform/win/host.h"
 
-uint8_t FailureCodeForWindows(DWORD error) {
+uint8_t FailureCodeFor(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
