@@ -42,7 +42,7 @@ double Now() {
 std::string MakeGame(const ScratchDir& dir, const std::string& folder, uint32_t size) {
   std::filesystem::create_directories(dir.File(folder));
   const std::string path = dir.File(folder + "/RB.EXE");
-  if (!WriteFile(path, MakeTarget(GameTarget(KeldraProfile, 4096, size)))) exit(1);
+  if (!WriteBytes(path, MakeTarget(GameTarget(KeldraProfile, 4096, size)))) exit(1);
   return dir.File(folder);
 }
 
@@ -133,13 +133,13 @@ uint32_t DosTicks(uint32_t size) {
   DosBoxRun dos;
   const int run = dos.AddCase({"PUTKEYS 1579", "TICKLOG \\TICKS.BIN"}, "KELDRA 5");
   dos.AddLine("TICKLOG \\TICKS.BIN");
-  if (!WriteFile(dos.File(run, "RB.EXE"), MakeTarget(GameTarget(KeldraProfile, 4096, size)))) exit(1);
+  if (!WriteBytes(dos.File(run, "RB.EXE"), MakeTarget(GameTarget(KeldraProfile, 4096, size)))) exit(1);
   chmod(dos.File(run, "RB.EXE").c_str(), 0666);
   if (!dos.Boot(900, "fixed 3000") || dos.Case(run).ExitCode != 0) {
     fprintf(stderr, "bench: the DOSBox run failed\n");
     exit(1);
   }
-  const std::vector<uint8_t> t = ReadFile(dos.Drive() + "/TICKS.BIN");
+  const std::vector<uint8_t> t = ReadBytes(dos.Drive() + "/TICKS.BIN");
   auto at = [&](size_t i) {
     return static_cast<uint32_t>(t[i] | t[i + 1] << 8 | t[i + 2] << 16 | t[i + 3] << 24);
   };

@@ -30,7 +30,7 @@ uint8_t NextByte(ByteFile& file) {
 TEST(FileServices, SeekPastTheEndThenWriteGrowsTheFile) {
   ScratchDir dir;
   const std::string path = dir.File("F");
-  ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
+  ASSERT_TRUE(WriteBytes(path, {1, 2, 3}));
   ByteFile file = Open(path);
   SeekTo(file, 10);
   FailureCheck();
@@ -47,13 +47,13 @@ TEST(FileServices, SeekPastTheEndThenWriteGrowsTheFile) {
   EXPECT_EQ(NextByte(file), 3);
   CloseFile(file);
   FailureCheck();
-  EXPECT_EQ(ReadFile(path).back(), 0x77);
+  EXPECT_EQ(ReadBytes(path).back(), 0x77);
 }
 
 TEST(FileServices, ReadBlockDeliversWhatIsLeftAndZeroAtTheEnd) {
   ScratchDir dir;
   const std::string path = dir.File("F");
-  ASSERT_TRUE(WriteFile(path, std::vector<uint8_t>(3000, 9)));
+  ASSERT_TRUE(WriteBytes(path, std::vector<uint8_t>(3000, 9)));
   ByteFile file = Open(path);
   uint8_t buffer[2048];
   EXPECT_EQ(ReadBlock(file, buffer, 2048), 2048);
@@ -66,10 +66,10 @@ TEST(FileServices, ReadBlockDeliversWhatIsLeftAndZeroAtTheEnd) {
 
 TEST(FileServices, NamesResolveIgnoringCaseExactMatchFirst) {
   ScratchDir dir;
-  ASSERT_TRUE(WriteFile(dir.File("rb.exe"), {1}));
-  ASSERT_TRUE(WriteFile(dir.File("Ap.Exe"), {2}));
-  ASSERT_TRUE(WriteFile(dir.File("AP.EXE"), {3}));
-  ASSERT_TRUE(WriteFile(dir.File(".hidden"), {4}));
+  ASSERT_TRUE(WriteBytes(dir.File("rb.exe"), {1}));
+  ASSERT_TRUE(WriteBytes(dir.File("Ap.Exe"), {2}));
+  ASSERT_TRUE(WriteBytes(dir.File("AP.EXE"), {3}));
+  ASSERT_TRUE(WriteBytes(dir.File(".hidden"), {4}));
   ASSERT_EQ(mkdir(dir.File("SUB").c_str(), 0755), 0);
   EXPECT_TRUE(FileExists(dir.File("RB.EXE").c_str()));
   EXPECT_TRUE(FileExists(dir.File("SUB").c_str()));
@@ -90,9 +90,9 @@ TEST(FileServices, NamesResolveIgnoringCaseExactMatchFirst) {
 TEST(FileServicesDeathTest, FailuresEndTheRunWithTheirCode) {
   ScratchDir dir;
   const std::string present = dir.File("PRESENT");
-  ASSERT_TRUE(WriteFile(present, {1, 2}));
+  ASSERT_TRUE(WriteBytes(present, {1, 2}));
   const std::string readOnly = dir.File("RO");
-  ASSERT_TRUE(WriteFile(readOnly, {1}));
+  ASSERT_TRUE(WriteBytes(readOnly, {1}));
   chmod(readOnly.c_str(), 0444);
   ASSERT_EQ(mkdir(dir.File("DIR").c_str(), 0755), 0);
 
@@ -110,7 +110,7 @@ TEST(FileServicesDeathTest, FailuresEndTheRunWithTheirCode) {
       },
       testing::ExitedWithCode(103), "");
   // The file is only read by the failed attempts.
-  EXPECT_EQ(ReadFile(readOnly), std::vector<uint8_t>{1});
+  EXPECT_EQ(ReadBytes(readOnly), std::vector<uint8_t>{1});
 }
 
 // The lock belongs to the open file: a second handle on the same file
@@ -118,7 +118,7 @@ TEST(FileServicesDeathTest, FailuresEndTheRunWithTheirCode) {
 TEST(FileServicesDeathTest, LockAndNameCheckFollowTheOpenFile) {
   ScratchDir dir;
   const std::string path = dir.File("T");
-  ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
+  ASSERT_TRUE(WriteBytes(path, {1, 2, 3}));
   ByteFile first = Open(path);
   LockFile(first);
   FailureCheck();
@@ -130,7 +130,7 @@ TEST(FileServicesDeathTest, LockAndNameCheckFollowTheOpenFile) {
       },
       testing::ExitedWithCode(33), "");
   EXPECT_TRUE(NameLeadsTo(path.c_str(), first));
-  ASSERT_TRUE(WriteFile(dir.File("NEW"), {1, 2, 3}));
+  ASSERT_TRUE(WriteBytes(dir.File("NEW"), {1, 2, 3}));
   ASSERT_EQ(rename(dir.File("NEW").c_str(), path.c_str()), 0);
   EXPECT_FALSE(NameLeadsTo(path.c_str(), first));
   ASSERT_EQ(unlink(path.c_str()), 0);
@@ -142,7 +142,7 @@ TEST(FileServicesDeathTest, LockAndNameCheckFollowTheOpenFile) {
 TEST(FileServices, WriteBlockWritesAtThePositionAndCountsWhatWasTaken) {
   ScratchDir dir;
   const std::string path = dir.File("T");
-  ASSERT_TRUE(WriteFile(path, {1, 2, 3, 4, 5}));
+  ASSERT_TRUE(WriteBytes(path, {1, 2, 3, 4, 5}));
   ByteFile file = Open(path);
   SeekTo(file, 1);
   FailureCheck();
@@ -153,5 +153,5 @@ TEST(FileServices, WriteBlockWritesAtThePositionAndCountsWhatWasTaken) {
   FailureCheck();
   CloseFile(file);
   FailureCheck();
-  EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{1, 7, 8, 9, 5}));
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 7, 8, 9, 5}));
 }

@@ -19,7 +19,7 @@ Scan ScanFile(const std::vector<uint8_t>& content) {
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");
-  EXPECT_TRUE(WriteFile(path, content));
+  EXPECT_TRUE(WriteBytes(path, content));
   const bool verdict = LocateRoutines(path.c_str());
   return {verdict, console.Take()};
 }
@@ -122,7 +122,7 @@ TEST(RoutineLocator, FileCutDuringTheScanEndsItAtTheCut) {
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");
-  ASSERT_TRUE(WriteFile(path, With(6000, {{100, Sig}, {2100, Sig}, {4100, Sig}, {5000, Sig}})));
+  ASSERT_TRUE(WriteBytes(path, With(6000, {{100, Sig}, {2100, Sig}, {4100, Sig}, {5000, Sig}})));
   CutBeforeRead(path, 1, 3000);
   EXPECT_FALSE(LocateRoutines(path.c_str()));
   EXPECT_TRUE(CutDone());

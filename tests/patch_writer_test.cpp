@@ -42,14 +42,14 @@ PatchResult PatchRuns(const TargetProfile& profile, const SiteTable& sites, uint
   PatchResult run;
   run.Path = path;
   run.Before = MakeTarget(expected::GameLayout(sites, AnchorAt, 8000, guarded));
-  EXPECT_TRUE(WriteFile(path, run.Before));
+  EXPECT_TRUE(WriteBytes(path, run.Before));
   for (int16_t value : deadZones) {
     CapturedConsole console;
     SetDeadZone(value);
     PatchTargetWith(profile, path.c_str());
     run.Console = console.Take();
   }
-  run.After = ReadFile(path);
+  run.After = ReadBytes(path);
   return run;
 }
 
@@ -137,11 +137,11 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
     CapturedConsole console;
     const std::string path = dir.File(c.Profile.TargetFile);
     const std::vector<uint8_t> before = MakeTarget(c.Layout);
-    ASSERT_TRUE(WriteFile(path, before));
+    ASSERT_TRUE(WriteBytes(path, before));
     SetDeadZone(5);
     PatchTargetWith(c.Profile, path.c_str());
     EXPECT_TRUE(PatchFailed) << c.Name;
-    EXPECT_EQ(ReadFile(path), before) << c.Name;
+    EXPECT_EQ(ReadBytes(path), before) << c.Name;
     const std::string console_text = console.Take();
     const std::string tail = std::string("\r\n  Unrecognized Program Version\r\n  ") + path +
                              " Could Not Be Patched\r\n";
@@ -156,11 +156,11 @@ TEST(PatchWriter, FileJustLongEnoughIsPatched) {
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");
-  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
+  ASSERT_TRUE(WriteBytes(path, MakeTarget(layout)));
   SetDeadZone(3);
   PatchTargetWith(KeldraProfile, path.c_str());
   EXPECT_FALSE(PatchFailed);
-  const std::vector<uint8_t> after = ReadFile(path);
+  const std::vector<uint8_t> after = ReadBytes(path);
   ASSERT_EQ(after.size(), layout.Size);
   EXPECT_EQ(after.back(), 130);
 }

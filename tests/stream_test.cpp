@@ -49,7 +49,7 @@ TEST(ByteStream, DeliversEveryByteOnceAcrossBlockBoundaries) {
     layout.Seed = c.Size;
     const std::vector<uint8_t> content = MakeTarget(layout);
     const std::string path = dir.File("T" + std::to_string(c.Size));
-    ASSERT_TRUE(WriteFile(path, content));
+    ASSERT_TRUE(WriteBytes(path, content));
 
     ByteStream stream;
     OpenStream(stream, path.c_str());
@@ -78,7 +78,7 @@ TEST(ByteStream, EndsCleanlyWhenTheFileShrinksDuringThePass) {
   TargetLayout layout;
   layout.Size = 6000;
   const std::string path = dir.File("SHRINK");
-  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
+  ASSERT_TRUE(WriteBytes(path, MakeTarget(layout)));
   ByteStream stream;
   OpenStream(stream, path.c_str());
   ASSERT_EQ(truncate(path.c_str(), 3000), 0);
@@ -98,7 +98,7 @@ TEST(ByteStream, CursorCountsWhatCameWhenTheFileShrinks) {
   layout.Size = 4096;
   const std::vector<uint8_t> content = MakeTarget(layout);
   const std::string path = dir.File("SHRINK");
-  ASSERT_TRUE(WriteFile(path, content));
+  ASSERT_TRUE(WriteBytes(path, content));
   ByteStream stream;
   OpenStream(stream, path.c_str());
   ASSERT_EQ(truncate(path.c_str(), 2048), 0);
@@ -122,7 +122,7 @@ TEST(ByteStream, FileEmptiedBeforeTheFirstBlockHasNoByteToDeliver) {
   TargetLayout layout;
   layout.Size = 5000;
   const std::string path = dir.File("EMPTIED");
-  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
+  ASSERT_TRUE(WriteBytes(path, MakeTarget(layout)));
   // Emptied between the size check and the first block.
   CutBeforeRead(path, 0, 0);
   ByteStream stream;
@@ -138,7 +138,7 @@ TEST(ByteStream, FileEmptiedBeforeTheFirstBlockHasNoByteToDeliver) {
 TEST(ByteStreamDeathTest, ReadOnlyFileEndsTheRunWithCode5) {
   ScratchDir dir;
   const std::string path = dir.File("RO");
-  ASSERT_TRUE(WriteFile(path, {1, 2, 3}));
+  ASSERT_TRUE(WriteBytes(path, {1, 2, 3}));
   chmod(path.c_str(), 0444);
   ByteStream stream;
   EXPECT_EXIT(OpenStream(stream, path.c_str()), testing::ExitedWithCode(5), "");

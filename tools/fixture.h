@@ -30,7 +30,9 @@ TargetLayout GameTarget(const TargetProfile& profile, uint32_t anchor, uint32_t 
 // a profile's sites fit.
 TargetLayout FourSignaturesAt(uint32_t first, uint32_t size);
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> ReadFile(const std::string& path);
+// The whole of a file: written (true when every byte was), or read (empty
+// when it can't be read).
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::string& path);
 
 #endif

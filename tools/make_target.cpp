@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     layout.Signatures.insert(layout.Signatures.end(), extra.Signatures.begin(), extra.Signatures.end());
     layout.Bytes.insert(layout.Bytes.end(), extra.Bytes.begin(), extra.Bytes.end());
   }
-  if (!WriteFile(argv[1], MakeTarget(layout))) {
+  if (!WriteBytes(argv[1], MakeTarget(layout))) {
     perror(argv[1]);
     return 1;
   }

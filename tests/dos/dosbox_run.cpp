@@ -152,13 +152,13 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
     DosCase& c = cases_[i];
     std::string line;
     if (std::getline(rc, line)) c.ExitCode = std::stoi(line);
-    const std::vector<uint8_t> report = ReadFile(drive_ + "/" + c.Folder + "/OUT.TXT");
+    const std::vector<uint8_t> report = ReadBytes(drive_ + "/" + c.Folder + "/OUT.TXT");
     c.Report.assign(report.begin(), report.end());
     if (screens.size() >= (i + 1) * DosScreen::Bytes) c.Screen = ParseScreen(screens, i);
   }
   return true;
 }
 
-std::vector<uint8_t> DosBoxRun::SavedScreenBytes() const { return ReadFile(drive_ + "/SCR.BIN"); }
+std::vector<uint8_t> DosBoxRun::SavedScreenBytes() const { return ReadBytes(drive_ + "/SCR.BIN"); }
 
 DosScreen DosBoxRun::SavedScreen(size_t n) const { return ParseScreen(SavedScreenBytes(), n); }

@@ -35,13 +35,13 @@ const SiteTable& SitesFor(const TargetProfile& profile) {
 
 void PutGame(const DosBoxRun& dos, int index, const TargetProfile& profile, mode_t mode = 0666) {
   const std::string path = dos.File(index, SitesFor(profile).TargetFile);
-  ASSERT_TRUE(WriteFile(path, MakeTarget(GameLayout(SitesFor(profile), AnchorAt, 9000))));
+  ASSERT_TRUE(WriteBytes(path, MakeTarget(GameLayout(SitesFor(profile), AnchorAt, 9000))));
   chmod(path.c_str(), mode);
 }
 
 void PutFile(const DosBoxRun& dos, int index, const std::string& name, const TargetLayout& layout) {
   const std::string path = dos.File(index, name);
-  ASSERT_TRUE(WriteFile(path, MakeTarget(layout)));
+  ASSERT_TRUE(WriteBytes(path, MakeTarget(layout)));
   chmod(path.c_str(), 0666);
 }
 
@@ -59,7 +59,7 @@ void ExpectReport(const DosCase& c, const std::string& code) {
 }
 
 SiteBytes Sites(const DosBoxRun& dos, int index, const TargetProfile& p) {
-  return SitesOf(SitesFor(p), ReadFile(dos.File(index, SitesFor(p).TargetFile)), AnchorAt);
+  return SitesOf(SitesFor(p), ReadBytes(dos.File(index, SitesFor(p).TargetFile)), AnchorAt);
 }
 
 std::string Keys(std::initializer_list<const char*> words) {
@@ -136,10 +136,10 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   TargetLayout compareNine = GameLayout(VansorSites, AnchorAt, 9000);
   compareNine.Bytes.push_back({AnchorAt + 142, 9});
   PutFile(dos, unknownCompare, "AP.EXE", compareNine);
-  const std::vector<uint8_t> otherBefore = ReadFile(dos.File(otherGame, "RB.EXE"));
-  const std::vector<uint8_t> compareBefore = ReadFile(dos.File(unknownCompare, "AP.EXE"));
-  const std::vector<uint8_t> threeBefore = ReadFile(dos.File(three, "RB.EXE"));
-  const std::vector<uint8_t> shortBefore = ReadFile(dos.File(shortFile, "AP.EXE"));
+  const std::vector<uint8_t> otherBefore = ReadBytes(dos.File(otherGame, "RB.EXE"));
+  const std::vector<uint8_t> compareBefore = ReadBytes(dos.File(unknownCompare, "AP.EXE"));
+  const std::vector<uint8_t> threeBefore = ReadBytes(dos.File(three, "RB.EXE"));
+  const std::vector<uint8_t> shortBefore = ReadBytes(dos.File(shortFile, "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
 
   for (int i : {keldra, keldraBack, vansor, vansorBack}) {
@@ -176,18 +176,18 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
     EXPECT_EQ(dos.Case(i).ExitCode, 0);
     EXPECT_EQ(dos.Case(i).Report, "");
   }
-  EXPECT_EQ(ReadFile(dos.File(otherGame, "RB.EXE")), otherBefore);
-  EXPECT_EQ(ReadFile(dos.File(unknownCompare, "AP.EXE")), compareBefore);
+  EXPECT_EQ(ReadBytes(dos.File(otherGame, "RB.EXE")), otherBefore);
+  EXPECT_EQ(ReadBytes(dos.File(unknownCompare, "AP.EXE")), compareBefore);
   ExpectScreen(dos.Case(shortFile),
                Then(Banner(VansorProfile), {"Checking Files", Found(VansorProfile), "",
                                             Patching(VansorProfile), Locating(708 / 18),
                                             Unrecognized, NotPatched(VansorProfile), "", ""}),
                14);
   EXPECT_EQ(dos.Case(blockEnds).Screen.Rows[11], "Patch Complete");
-  EXPECT_EQ(SitesOf(VansorSites, ReadFile(dos.File(blockEnds, "AP.EXE")), 2048),
+  EXPECT_EQ(SitesOf(VansorSites, ReadBytes(dos.File(blockEnds, "AP.EXE")), 2048),
             (Bytes{147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}));
-  EXPECT_EQ(ReadFile(dos.File(three, "RB.EXE")), threeBefore);
-  EXPECT_EQ(ReadFile(dos.File(shortFile, "AP.EXE")), shortBefore);
+  EXPECT_EQ(ReadBytes(dos.File(three, "RB.EXE")), threeBefore);
+  EXPECT_EQ(ReadBytes(dos.File(shortFile, "AP.EXE")), shortBefore);
 }
 
 TEST(DosPrograms, FailuresReportOnStandardOutput) {
@@ -198,7 +198,7 @@ TEST(DosPrograms, FailuresReportOnStandardOutput) {
   PutGame(dos, readOnly, KeldraProfile, 0444);
   std::filesystem::create_directory(dos.File(directory, "AP.EXE"));
   chmod(dos.File(directory, "AP.EXE").c_str(), 0777);
-  const std::vector<uint8_t> before = ReadFile(dos.File(readOnly, "RB.EXE"));
+  const std::vector<uint8_t> before = ReadBytes(dos.File(readOnly, "RB.EXE"));
   // The report goes to standard output, here the screen, after the text.
   dos.AddLine("CD \\" + dos.Case(readOnly).Folder);
   dos.AddLine(y);
@@ -217,10 +217,10 @@ TEST(DosPrograms, FailuresReportOnStandardOutput) {
     ExpectReport(dos.Case(r.Index), "005");
     EXPECT_EQ(dos.Case(r.Index).ExitCode, 5);
   }
-  EXPECT_EQ(ReadFile(dos.File(readOnly, "RB.EXE")), before);
+  EXPECT_EQ(ReadBytes(dos.File(readOnly, "RB.EXE")), before);
 
   // The unredirected run: its report is on row 9 of the last screen.
-  ASSERT_EQ(ReadFile(dos.Drive() + "/SCR.BIN").size(), 3 * DosScreen::Bytes);
+  ASSERT_EQ(ReadBytes(dos.Drive() + "/SCR.BIN").size(), 3 * DosScreen::Bytes);
   const std::string row9 = dos.SavedScreen(2).Rows[8];
   EXPECT_TRUE(std::regex_match(row9, std::regex("Runtime error 005 at 0000:[0-9A-F]{4}\\.")))
       << row9;
@@ -233,7 +233,7 @@ TEST(DosPrograms, InterruptVectorsAreGivenBack) {
   dos.AddLine("VECLOG \\VEC.BIN");
   ASSERT_TRUE(dos.Boot());
   EXPECT_EQ(dos.Case(run).ExitCode, 255);
-  const std::vector<uint8_t> vectors = ReadFile(dos.Drive() + "/VEC.BIN");
+  const std::vector<uint8_t> vectors = ReadBytes(dos.Drive() + "/VEC.BIN");
   ASSERT_EQ(vectors.size(), 32u);
   EXPECT_EQ(std::vector<uint8_t>(vectors.begin(), vectors.begin() + 16),
             std::vector<uint8_t>(vectors.begin() + 16, vectors.end()));
@@ -281,8 +281,8 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
                                 std::string(c.Profile.ProgramName) + " 5"));
     PutGame(dos, index.back(), c.Profile);
   }
-  const std::vector<uint8_t> keldra = ReadFile(dos.File(index[0], "RB.EXE"));
-  const std::vector<uint8_t> vansor = ReadFile(dos.File(index[2], "AP.EXE"));
+  const std::vector<uint8_t> keldra = ReadBytes(dos.File(index[0], "RB.EXE"));
+  const std::vector<uint8_t> vansor = ReadBytes(dos.File(index[2], "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
 
   for (size_t i = 0; i < index.size(); i++) {
@@ -300,7 +300,7 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
     if (c.File == After::Patched) {
       EXPECT_EQ(Sites(dos, index[i], c.Profile), Written(SitesFor(c.Profile), 5, 0xC8)) << c.Name;
     } else {
-      EXPECT_EQ(ReadFile(dos.File(index[i], SitesFor(c.Profile).TargetFile)), isKeldra ? keldra : vansor)
+      EXPECT_EQ(ReadBytes(dos.File(index[i], SitesFor(c.Profile).TargetFile)), isKeldra ? keldra : vansor)
           << c.Name;
     }
   }
@@ -360,13 +360,13 @@ TEST(DosPrograms, ConsoleWrapsAtTheLastColumnAndRingsTheBell) {
   EXPECT_EQ(dos.Case(narrow).ExitCode, 0);
   EXPECT_EQ(Sites(dos, narrow, KeldraProfile), Written(KeldraSites, 5, 0xC8));
   EXPECT_EQ(dos.Case(bad).ExitCode, 0);
-  EXPECT_EQ(ReadFile(dos.Drive() + "/BELL.BIN"), (std::vector<uint8_t>{1, 0, 1, 0}));
+  EXPECT_EQ(ReadBytes(dos.Drive() + "/BELL.BIN"), (std::vector<uint8_t>{1, 0, 1, 0}));
 }
 
 // The DOS document as a player reads it: TYPE shows its first lines on
 // the PC's screen as they are written.
 TEST(DosPrograms, DocumentReadsWithType) {
-  const std::vector<uint8_t> doc = ReadFile(std::string(DOS_DOCS) + "/KELDRA.DOC");
+  const std::vector<uint8_t> doc = ReadBytes(std::string(DOS_DOCS) + "/KELDRA.DOC");
   const std::string text(doc.begin(), doc.end());
   Rows lines;
   std::string head;
@@ -380,7 +380,7 @@ TEST(DosPrograms, DocumentReadsWithType) {
     at = end + 2;
   }
   DosBoxRun dos;
-  ASSERT_TRUE(WriteFile(dos.Drive() + "/HEAD.DOC", std::vector<uint8_t>(head.begin(), head.end())));
+  ASSERT_TRUE(WriteBytes(dos.Drive() + "/HEAD.DOC", std::vector<uint8_t>(head.begin(), head.end())));
   dos.AddLine("CLS");
   dos.AddLine("TYPE \\HEAD.DOC");
   dos.AddLine("SCRSAVE \\SCR.BIN");
@@ -410,7 +410,7 @@ TEST(DosPrograms, CommandTailsThatMayBeCutAreInvalid) {
     index.push_back(dos.AddCase({Keys({KeyY})}, c.Command));
     PutGame(dos, index.back(), KeldraProfile);
   }
-  const std::vector<uint8_t> before = ReadFile(dos.File(index[0], "RB.EXE"));
+  const std::vector<uint8_t> before = ReadBytes(dos.File(index[0], "RB.EXE"));
   ASSERT_TRUE(dos.Boot());
   for (size_t i = 0; i < index.size(); i++) {
     const Case& c = cases[i];
@@ -418,7 +418,7 @@ TEST(DosPrograms, CommandTailsThatMayBeCutAreInvalid) {
     EXPECT_EQ(run.ExitCode, 0) << c.Name;
     if (c.Value < 0) {
       ExpectScreen(run, Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
-      EXPECT_EQ(ReadFile(dos.File(index[i], "RB.EXE")), before) << c.Name;
+      EXPECT_EQ(ReadBytes(dos.File(index[i], "RB.EXE")), before) << c.Name;
     } else {
       EXPECT_EQ(run.Screen.Rows[11], "Patch Complete") << c.Name;
       EXPECT_EQ(Sites(dos, index[i], KeldraProfile), Written(KeldraSites, c.Value, 0xC8)) << c.Name;
@@ -442,7 +442,7 @@ bool PutOnImage(const std::string& image, uint32_t offset, const std::string& fi
 std::vector<uint8_t> ReadFromImage(const std::string& image, uint32_t offset, const std::string& name,
                                    const std::string& scratch) {
   if (!Sh("mtype -i " + ImageSpec(image, offset) + " ::" + name + " > '" + scratch + "'")) return {};
-  return ReadFile(scratch);
+  return ReadBytes(scratch);
 }
 
 }  // namespace
@@ -473,15 +473,15 @@ TEST(DosPrograms, PatchReachesDiskImages) {
   // Sizes of whole sectors: a seek to the end then lies past the file's
   // last sector, which is where DOSBox's FAT driver loses a later write.
   const uint32_t size = 24 * 512;
-  ASSERT_TRUE(WriteFile(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, size))));
-  ASSERT_TRUE(WriteFile(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, size))));
-  ASSERT_TRUE(WriteFile(control, {'c', 'o', 'p', 'y'}));
+  ASSERT_TRUE(WriteBytes(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteBytes(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteBytes(control, {'c', 'o', 'p', 'y'}));
   ASSERT_TRUE(PutOnImage(floppy, 0, rb, "RB.EXE"));
   // A file that ends at its last site: the read of the span reaches the
   // end of the file, and of its last cluster, as well.
   const std::string edge = images.File("EDGE.EXE");
   const uint32_t edgeAnchor = size - 392 - 1;
-  ASSERT_TRUE(WriteFile(edge, MakeTarget(GameLayout(KeldraSites, edgeAnchor, size, 0xC8, 10))));
+  ASSERT_TRUE(WriteBytes(edge, MakeTarget(GameLayout(KeldraSites, edgeAnchor, size, 0xC8, 10))));
   ASSERT_TRUE(Sh("mmd -i '" + floppy + "' ::EDGE"));
   ASSERT_TRUE(PutOnImage(floppy, 0, edge, "EDGE/RB.EXE"));
   ASSERT_TRUE(PutOnImage(disk, partition, ap, "AP.EXE"));
@@ -491,7 +491,7 @@ TEST(DosPrograms, PatchReachesDiskImages) {
   DosBoxRun dos;
   dos.MountImage('A', floppy, "-t floppy");
   dos.MountImage('D', disk, "-t hdd -fs fat -size 512,63,16,32");
-  ASSERT_TRUE(WriteFile(dos.Drive() + "/CTRL.TXT", {'c', 'o', 'p', 'y'}));
+  ASSERT_TRUE(WriteBytes(dos.Drive() + "/CTRL.TXT", {'c', 'o', 'p', 'y'}));
   dos.AddLine("COPY C:\\CTRL.TXT A:\\CTRL.TXT");
   dos.AddLine("COPY C:\\CTRL.TXT D:\\CTRL.TXT");
   const int onFloppy = dos.AddCase({Keys({KeyY})}, "KELDRA 5", 'A');
@@ -500,8 +500,8 @@ TEST(DosPrograms, PatchReachesDiskImages) {
   ASSERT_TRUE(dos.Boot());
 
   const std::string scratch = images.File("read.bin");
-  EXPECT_EQ(ReadFromImage(floppy, 0, "CTRL.TXT", scratch), ReadFile(control));
-  EXPECT_EQ(ReadFromImage(disk, partition, "CTRL.TXT", scratch), ReadFile(control));
+  EXPECT_EQ(ReadFromImage(floppy, 0, "CTRL.TXT", scratch), ReadBytes(control));
+  EXPECT_EQ(ReadFromImage(disk, partition, "CTRL.TXT", scratch), ReadBytes(control));
   for (int i : {onFloppy, onDisk, atTheEnd}) {
     EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
     EXPECT_EQ(dos.Case(i).Screen.Rows[11], "Patch Complete") << i;
@@ -535,8 +535,8 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   const uint32_t size = 24 * 512;
   const std::string rb = images.File("RB.EXE");
   const std::string ap = images.File("AP.EXE");
-  ASSERT_TRUE(WriteFile(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, size))));
-  ASSERT_TRUE(WriteFile(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteBytes(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, size))));
+  ASSERT_TRUE(WriteBytes(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, size))));
   ASSERT_TRUE(PutOnImage(floppy, 0, rb, "RB.EXE"));
   ASSERT_TRUE(PutOnImage(floppy, 0, ap, "AP.EXE"));
   ASSERT_TRUE(Sh("mattrib -i '" + floppy + "' +r ::RB.EXE"));
@@ -545,7 +545,7 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   ASSERT_TRUE(Sh("mkfs.fat -C '" + locked + "' 1440 >/dev/null"));
   ASSERT_TRUE(PutOnImage(locked, 0, rb, "RB.EXE"));
   chmod(locked.c_str(), 0444);
-  const std::vector<uint8_t> lockedBefore = ReadFile(locked);
+  const std::vector<uint8_t> lockedBefore = ReadBytes(locked);
 
   DosBoxRun dos;
   dos.MountImage('A', floppy, "-t floppy");
@@ -561,13 +561,13 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   ExpectReport(dos.Case(readOnly), "005");
   EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
   const std::string scratch = images.File("read.bin");
-  EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadFile(rb));
+  EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadBytes(rb));
   EXPECT_EQ(dos.Case(control).ExitCode, 0);
   EXPECT_EQ(dos.Case(control).Screen.Rows[11], "Patch Complete");
   const std::vector<uint8_t> vansor = ReadFromImage(floppy, 0, "AP.EXE", scratch);
   ASSERT_EQ(vansor.size(), size);
   EXPECT_EQ(SitesOf(VansorSites, vansor, AnchorAt), Written(VansorSites, 5, 0));
-  const std::vector<uint8_t> said = ReadFile(dos.Drive() + "/MOUNT.TXT");
+  const std::vector<uint8_t> said = ReadBytes(dos.Drive() + "/MOUNT.TXT");
   EXPECT_NE(std::string(said.begin(), said.end()).find("Can't create drive from file."), std::string::npos);
-  EXPECT_EQ(ReadFile(locked), lockedBefore);
+  EXPECT_EQ(ReadBytes(locked), lockedBefore);
 }

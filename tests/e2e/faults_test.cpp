@@ -52,7 +52,7 @@ Target MakeGame(const std::string& folder, uint32_t anchor = AnchorAt, uint32_t 
   Target t{folder + "/RB.EXE", MakeTarget(GameLayout(KeldraSites, anchor, GameSize, 0xC8, spacing)), {}};
   t.Patched = t.Before;
   SetSites(t.Patched, anchor, Written(KeldraSites, 5, 0xC8));
-  EXPECT_TRUE(WriteFile(t.Path, t.Before));
+  EXPECT_TRUE(WriteBytes(t.Path, t.Before));
   return t;
 }
 
@@ -63,7 +63,7 @@ std::ostream& operator<<(std::ostream& out, Outcome o) {
 }
 
 Outcome OutcomeOf(const Target& t) {
-  const std::vector<uint8_t> after = ReadFile(t.Path);
+  const std::vector<uint8_t> after = ReadBytes(t.Path);
   if (after == t.Before) return Outcome::Unchanged;
   if (after == t.Patched) return Outcome::Patched;
   return Outcome::Damaged;
@@ -112,7 +112,7 @@ std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Comm
     EXPECT_TRUE(ExitedWith(run.Finish(), 0));
   }
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
-  EXPECT_TRUE(WriteFile(t.Path, t.Before));
+  EXPECT_TRUE(WriteBytes(t.Path, t.Before));
   std::vector<Call> calls;
   std::map<std::string, int> seen;
   // A call on a descriptor of the target, or on its name.
@@ -151,7 +151,7 @@ template <typename Run>
 void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, Run run) {
   std::map<Outcome, int> outcomes;
   for (const Call& c : calls) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     run({"-e", "trace=" + c.Name, "-e", Inject(c.Name, "signal=SIGKILL", c.Ordinal)}, c);
     const Outcome outcome = OutcomeOf(t);
     EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
@@ -226,7 +226,7 @@ TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
   const Target t = MakeGame(dir.Path());
   const std::vector<Call> calls = TargetCalls(dir, t, keldra);
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     const int when = Nth(calls, c.Call, c.Nth);
     ASSERT_GT(when, 0) << c.Call;
     TerminalRun run(Traced(dir.Path(),
@@ -287,7 +287,7 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
   const Target t = MakeGame(dir.Path());
   const std::vector<Call> calls = TargetCalls(dir, t);
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     // The third block read of the scan, or the seek to the span.
     const std::string call = c.AfterTheScan ? "lseek" : "read";
     const int when = Nth(calls, call, c.AfterTheScan ? 1 : 3);
@@ -302,7 +302,7 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
     if (c.What == Replace) {
       now = t.Patched;  // another copy of the game, already patched
       const std::string other = dir.File("OTHER");
-      ASSERT_TRUE(WriteFile(other, now));
+      ASSERT_TRUE(WriteBytes(other, now));
       ASSERT_EQ(rename(other.c_str(), t.Path.c_str()), 0);
     } else if (c.What == Shorten) {
       now.resize(GameSize / 2);
@@ -318,7 +318,7 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
     EXPECT_EQ(run.Row(13), "") << c.Name;
     EXPECT_EQ(run.Stdout(), "");
     EXPECT_TRUE(run.ModeRestored());
-    EXPECT_EQ(ReadFile(t.Path), now) << c.Name;
+    EXPECT_EQ(ReadBytes(t.Path), now) << c.Name;
   }
 }
 
@@ -407,7 +407,7 @@ TEST(Faults, SignalsDuringTheWriteNeverSplitThePatch) {
   const Target t = MakeGame(dir.Path());
   const int write = Nth(TargetCalls(dir, t), "write", 1);
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun run(Traced(dir.Path(), {"-e", "trace=write", "-e",
                                         Inject("write", std::string("signal=") + c.Signal, write)}));
     const int status = run.Finish();
@@ -514,7 +514,7 @@ TEST(Faults, StartedInTheBackgroundPatchesOnceInTheForeground) {
   for (const std::string& row : shell.Screen()) sawStatus = sawStatus || row == "status=0";
   EXPECT_TRUE(sawStatus);
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
-  EXPECT_EQ(ReadFile(dir.File("after")), ReadFile(dir.File("before")));
+  EXPECT_EQ(ReadBytes(dir.File("after")), ReadBytes(dir.File("before")));
 }
 
 namespace {
@@ -699,7 +699,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
   const Target t = MakeGame(dir.Path());
   const std::string log = dir.File("trace.log");
   for (const char* signal : {"SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1"}) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun write(
         TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=1"}, false));
     const int written = write.Finish();
@@ -709,7 +709,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
     EXPECT_TRUE(write.ModeRestored()) << signal;
     EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << signal;
 
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun undo(
         TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=3"}, true));
     const int undone = undo.Finish();
@@ -746,7 +746,7 @@ TEST(Faults, SignatureChangedAfterTheScanIsNotWritten) {
   const int seek = Nth(TargetCalls(dir, t), "lseek", 1);
   ASSERT_GT(seek, 0);
   for (uint32_t byte = 0; byte < 3; byte++) {
-    ASSERT_TRUE(WriteFile(t.Path, t.Before));
+    ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun run(Traced(dir.Path(), {"-e", "trace=lseek", "-e", Inject("lseek", "delay_enter=1500000", seek)}));
     ASSERT_TRUE(run.WaitFor([&] { return run.Row(9) == Locating(39) && run.CursorRow() == 10; })) << byte;
     std::vector<uint8_t> now = t.Before;
@@ -759,7 +759,7 @@ TEST(Faults, SignatureChangedAfterTheScanIsNotWritten) {
     EXPECT_TRUE(ExitedWith(status, 0)) << byte << ": " << status;
     EXPECT_EQ(run.Row(10), Unrecognized) << byte;
     EXPECT_EQ(run.Row(11), NotPatched(KeldraProfile)) << byte;
-    EXPECT_EQ(ReadFile(t.Path), now) << byte;
+    EXPECT_EQ(ReadBytes(t.Path), now) << byte;
   }
 }
 
@@ -772,7 +772,7 @@ TEST(Faults, FileOver4GiBIsNotTakenForASmallOne) {
   const std::string path = dir.File("RB.EXE");
   const uint32_t head = 4096;
   const std::vector<uint8_t> game = MakeTarget(GameLayout(KeldraSites, 100, head, 0xC8, 10));
-  ASSERT_TRUE(WriteFile(path, game));
+  ASSERT_TRUE(WriteBytes(path, game));
   const off_t size = 0x100000000LL + head;
   if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse file of 4 GiB here: " << strerror(errno);
   TerminalRun run(Answered(dir.Path(), {"5"}));

@@ -129,7 +129,7 @@ class Screens : public testing::TestWithParam<Platform> {
 
   void MakeGame(const Program& program, uint32_t size = 20000) {
     original_ = MakeTarget(GameLayout(program.Sites, AnchorAt, size));
-    ASSERT_TRUE(WriteFile(Target(program), original_));
+    ASSERT_TRUE(WriteBytes(Target(program), original_));
   }
 
   RunSetup Setup(const Program& program, std::vector<std::string> arguments) const {
@@ -200,7 +200,7 @@ class Screens : public testing::TestWithParam<Platform> {
     const Program& program = c.Vansor ? Vansor : Keldra;
     const TargetProfile& p = program.Profile;
     const std::vector<uint8_t> before = MakeTarget(c.Layout);
-    ASSERT_TRUE(WriteFile(Target(program), before)) << c.Name;
+    ASSERT_TRUE(WriteBytes(Target(program), before)) << c.Name;
     for (const char* value : c.Values) {
       TerminalRun run(Setup(program, {value}));
       ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
@@ -212,7 +212,7 @@ class Screens : public testing::TestWithParam<Platform> {
       rows.insert(rows.end(), ending.begin(), ending.end());
       EXPECT_EQ(Shown(run.Screen()), Shown(Then(Banner(p), rows))) << c.Name;
     }
-    const std::vector<uint8_t> after = ReadFile(Target(program));
+    const std::vector<uint8_t> after = ReadBytes(Target(program));
     if (!c.Known || c.BackAsItWas) {
       EXPECT_EQ(after, before) << c.Name;
       return;
@@ -259,7 +259,7 @@ TEST_P(Screens, BadArgumentShowsTheSyntax) {
       ExpectScreen(run, Then(Banner(program->Profile), SyntaxError(program->Profile)), 11);
       EXPECT_EQ(run.Stdout(), "");
       EXPECT_EQ(run.Bells(), 0);
-      EXPECT_EQ(ReadFile(Target(*program)), original_);
+      EXPECT_EQ(ReadBytes(Target(*program)), original_);
     }
   }
 }
@@ -279,7 +279,7 @@ TEST_P(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
     ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
     EXPECT_EQ(run.Bells(), wine ? 0 : 1);
     EXPECT_EQ(run.UnreadInput(), "") << key;
-    EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+    EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
   }
 }
 
@@ -297,7 +297,7 @@ TEST_P(Screens, PatchAndRestoreWithBothPrograms) {
                                     "", "Patch Complete", ""}),
                    14);
       EXPECT_EQ(run.Stdout(), "");
-      const std::vector<uint8_t> after = ReadFile(Target(*program));
+      const std::vector<uint8_t> after = ReadBytes(Target(*program));
       ASSERT_EQ(after.size(), original_.size());
       EXPECT_EQ(SitesOf(program->Sites, after, AnchorAt), Written(program->Sites, restore ? 0 : 5, 0xC8));
     }
@@ -319,7 +319,7 @@ TEST_P(PosixScreens, FirstArgumentIsTheFirstRunOfNonBlanks) {
     TerminalRun run(setup);
     ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << c.Value;
     EXPECT_EQ(run.Row(12), "Patch Complete") << c.Value;
-    EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt), Written(KeldraSites, c.Value, 0xC8))
+    EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, c.Value, 0xC8))
         << c.Value;
   }
 }
@@ -337,7 +337,7 @@ TEST_P(PosixScreens, QuotedHexadecimalValueFromTheShell) {
   TerminalRun run(setup);
   ASSERT_TRUE(ExitedWith(run.Finish(), 0));
   EXPECT_EQ(run.Row(12), "Patch Complete");
-  EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt),
+  EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt),
             (SiteBytes{158, 158, 0x2C, 31, 0x79, 158, 158, 255, 158}));
 }
 
@@ -366,7 +366,7 @@ TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
                         {"short AP.EXE", Vansor, shortVansor, 692 / 18}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> before = MakeTarget(c.Layout);
-    ASSERT_TRUE(WriteFile(Target(c.Target), before));
+    ASSERT_TRUE(WriteBytes(Target(c.Target), before));
     TerminalRun run(Setup(c.Target, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
     const TargetProfile& p = c.Target.Profile;
@@ -374,7 +374,7 @@ TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
                  Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
                                   Locating(c.Dots), Unrecognized, NotPatched(p), "", ""}),
                  14);
-    EXPECT_EQ(ReadFile(Target(c.Target)), before) << c.Name;
+    EXPECT_EQ(ReadBytes(Target(c.Target)), before) << c.Name;
   }
 }
 
@@ -405,7 +405,7 @@ TEST_P(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
     ExpectScreen(run, Then(Banner(p), {"Checking Files", Found(p), "", Patching(p)}), 9);
     ExpectReport(run.Stdout(), 5);
   }
-  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+  EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
 }
 
 TEST_P(Screens, ReportGoesToTheScreenWhenStandardOutputIsTheTerminal) {
@@ -430,7 +430,7 @@ TEST_P(Screens, InterruptKeyAtThePromptEndsWith255) {
   rows[16] = Prompt + "^C";
   ExpectScreen(run, rows, 18);
   EXPECT_EQ(run.Stdout(), "");
-  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+  EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
 }
 
 // Every signal that would end the program ends the run with 255, the
@@ -454,7 +454,7 @@ TEST_P(PosixScreens, SignalsAtThePromptEndWith255) {
     EXPECT_EQ(run.Stdout(), "");
     EXPECT_TRUE(run.ModeRestored()) << signal;
   }
-  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+  EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
 }
 
 // A terminal that goes away with no hang-up signal reaching the program
@@ -470,7 +470,7 @@ TEST_P(PosixScreens, TerminalGoneWithoutHangUpEndsWith255) {
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 255)) << status;
   EXPECT_EQ(run.Stdout(), "");
-  EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+  EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
 }
 
 // A closed standard output costs the report line, never the exit status.
@@ -522,7 +522,7 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
     ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << key;
     if (key[0] == 'n') {
       ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
-      EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+      EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
       continue;
     }
     ExpectScreen(run,
@@ -530,7 +530,7 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
                                               Patching(KeldraProfile), Locating(39), Patched, "",
                                               "Patch Complete", ""}),
                  14);
-    EXPECT_EQ(SitesOf(KeldraSites, ReadFile(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+    EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
   }
 }
 
@@ -547,13 +547,13 @@ TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
     setup.Arguments = {LAUNCHER_EXE, mode, program, "5"};
     TerminalRun run(setup);
     ASSERT_TRUE(WaitForPrompt(run)) << mode;
-    ASSERT_TRUE(WriteFile(dir_.File("CTRL-C"), {}));
+    ASSERT_TRUE(WriteBytes(dir_.File("CTRL-C"), {}));
     ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << mode;
     Rows rows = Then(Warning(KeldraProfile), {});
     rows[16] = Prompt + "^C";
     ExpectScreen(run, rows, 18);
     EXPECT_EQ(run.Stdout(), "");
-    EXPECT_EQ(ReadFile(Target(Keldra)), original_);
+    EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
     std::remove(dir_.File("CTRL-C").c_str());
   }
 }

@@ -65,7 +65,7 @@ TEST(Tarballs, EachProgramRunsAndPatchesInARootOfItsOwn) {
       }
       ASSERT_TRUE(Copy(unpacked.File(top + "/bin/" + game.Program), root.File(game.Program)));
       const std::vector<uint8_t> before = MakeTarget(GameLayout(game.Sites, AnchorAt, 20000));
-      ASSERT_TRUE(WriteFile(root.File(game.Sites.TargetFile), before));
+      ASSERT_TRUE(WriteBytes(root.File(game.Sites.TargetFile), before));
       RunSetup setup;
       setup.Program = CHROOT_PROGRAM;
       setup.Arguments = {root.Path()};
@@ -81,7 +81,7 @@ TEST(Tarballs, EachProgramRunsAndPatchesInARootOfItsOwn) {
       ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << top << " " << game.Program << ": " << run.Stderr();
       EXPECT_EQ(run.Row(10), Patched) << top << " " << game.Program;
       EXPECT_EQ(run.Row(12), "Patch Complete") << top << " " << game.Program;
-      const std::vector<uint8_t> after = ReadFile(root.File(game.Sites.TargetFile));
+      const std::vector<uint8_t> after = ReadBytes(root.File(game.Sites.TargetFile));
       ASSERT_EQ(after.size(), before.size());
       EXPECT_EQ(SitesOf(game.Sites, after, AnchorAt), Written(game.Sites, 5, 0xC8)) << top;
     }
