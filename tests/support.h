@@ -11,6 +11,12 @@
 
 #include "platform/posix/host.h"
 
+// text without its trailing blanks, as a row of a screen is compared.
+inline std::string WithoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // A fresh folder that is removed with the object.
 class ScratchDir {
  public:

@@ -87,8 +87,7 @@ static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t n) {
       screen.Characters += static_cast<char>(bytes[cell]);
       screen.Attributes.push_back(bytes[cell + 1]);
     }
-    text.erase(text.find_last_not_of(' ') + 1);
-    screen.Rows.push_back(text);
+    screen.Rows.push_back(WithoutTrailingBlanks(text));
   }
   screen.CursorRow = bytes[at + 4000] + 1;
   screen.CursorColumn = bytes[at + 4001] + 1;

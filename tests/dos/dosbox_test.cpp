@@ -25,7 +25,7 @@ const char* const KeyF1 = "3B00";
 const char* const KeyCtrlC = "2E03";
 
 Rows Trimmed(Rows rows) {
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  for (std::string& row : rows) row = WithoutTrailingBlanks(row);
   return rows;
 }
 
@@ -313,9 +313,7 @@ namespace {
 Rows Layout(const DosScreen& screen, size_t columns) {
   Rows rows;
   for (size_t at = 0; at + columns <= 25 * columns; at += columns) {
-    std::string row = screen.Characters.substr(at, columns);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
+    rows.push_back(WithoutTrailingBlanks(screen.Characters.substr(at, columns)));
   }
   return rows;
 }
@@ -375,8 +373,7 @@ TEST(DosPrograms, DocumentReadsWithType) {
     ASSERT_NE(end, std::string::npos);
     std::string line = text.substr(at, end - at);
     head += line + "\r\n";
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(line);
+    lines.push_back(WithoutTrailingBlanks(line));
     at = end + 2;
   }
   DosBoxRun dos;

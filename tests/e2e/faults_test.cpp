@@ -143,6 +143,33 @@ std::string Inject(const std::string& name, const std::string& what, int when) {
   return "inject=" + name + ":" + what + ":when=" + std::to_string(when);
 }
 
+// Waits until the run's scan has begun (its progress line shows), or until
+// it has ended (the line is whole and the cursor below it).
+bool WaitForScanStart(TerminalRun& run) {
+  return run.WaitFor([&] { return run.Row(9).rfind("  Locating Stick Routines.", 0) == 0; });
+}
+bool WaitForScanEnd(TerminalRun& run) {
+  return run.WaitFor([&] { return run.Row(9) == Locating(39) && run.CursorRow() == 10; });
+}
+
+// Answers a Windows program's prompt with y once it shows: Wine drops
+// keys typed before it starts. False when no prompt came.
+bool AnswerUnderWine(TerminalRun& run) {
+  if (!WaitForPrompt(run, true)) return false;
+  run.Type("y");
+  return true;
+}
+
+// The command that starts keldra: the POSIX program, or the Windows
+// program under Wine.
+Command KeldraCommand(bool windows) {
+#ifdef KELDRA_EXE
+  if (windows) return {WINE_PROGRAM, KELDRA_EXE};
+#endif
+  (void)windows;
+  return {KELDRA_PROGRAM};
+}
+
 // Runs the program once for each call with the strace options that kill
 // it there (run(options, call) makes the run), and checks after each that
 // the file is whole. Killed before its write the file is as it was,
@@ -294,10 +321,7 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
     ASSERT_GT(when, 0);
     TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + call, "-e",
                                         Inject(call, "delay_enter=2000000", when)}));
-    ASSERT_TRUE(run.WaitFor([&] {
-      return c.AfterTheScan ? run.Row(9) == Locating(39) && run.CursorRow() == 10
-                            : run.Row(9).rfind("  Locating Stick Routines.", 0) == 0;
-    })) << c.Name;
+    ASSERT_TRUE(c.AfterTheScan ? WaitForScanEnd(run) : WaitForScanStart(run)) << c.Name;
     std::vector<uint8_t> now = t.Before;
     if (c.What == Replace) {
       now = t.Patched;  // another copy of the game, already patched
@@ -322,29 +346,74 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
   }
 }
 
-// Two runs on one target: the second one, started while the first is
-// scanning, finds the file locked, changes nothing and says so with code
-// 33; the first one goes on and patches the file whole.
+// Two runs on one target, each the POSIX program or the Windows program
+// under Wine: the first is held in its scan by strace, at its third read
+// of the target (picked out by the file's path); the second, started
+// meanwhile, finds the file locked, changes nothing and says so with code
+// 33; the first goes on and patches the file whole. A Windows prompt is
+// answered when it shows, and a run with Wine in it is held longer, for
+// Wine's start.
 TEST(Faults, SecondRunAtOnceIsRefusedAndChangesNothing) {
-  ScratchDir dir;
-  const Target t = MakeGame(dir.Path());
-  const std::vector<Call> calls = TargetCalls(dir, t);
-  TerminalRun first(
-      Traced(dir.Path(), {"-e", "trace=read", "-e", Inject("read", "delay_enter=3000000", Nth(calls, "read", 3))}));
-  ASSERT_TRUE(first.WaitFor([&] { return first.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
-  {
-    TerminalRun second(Answered(dir.Path(), {"9"}));
-    const int status = second.Finish();
-    EXPECT_TRUE(ExitedWith(status, 33)) << status;
-    ExpectReport(second.Stdout(), 33);
-    EXPECT_EQ(second.Row(8), Patching(KeldraProfile));
-    EXPECT_EQ(second.Row(9), "");
-    EXPECT_TRUE(second.ModeRestored());
-    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+  struct Case {
+    bool FirstWindows;
+    bool SecondWindows;
+  } cases[] = {
+      {false, false},
+#ifdef KELDRA_EXE
+      {true, true},
+      {true, false},
+      {false, true},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.FirstWindows ? "Windows" : "POSIX") + " first, " +
+                 (c.SecondWindows ? "Windows" : "POSIX") + " second");
+    ScratchDir dir;
+    const Target t = MakeGame(dir.Path());
+    const bool wine = c.FirstWindows || c.SecondWindows;
+    RunSetup first;
+    first.Program = STRACE_PROGRAM;
+    first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read", "-e",
+                       Inject("read", wine ? "delay_enter=15000000" : "delay_enter=3000000", 3)};
+    for (const std::string& part : KeldraCommand(c.FirstWindows)) first.Arguments.push_back(part);
+    first.Arguments.push_back("5");
+    first.Directory = dir.Path();
+    if (c.FirstWindows) {
+      WineEnvironment(first);
+    } else {
+      first.TypeAhead = "y";
+    }
+    TerminalRun a(first);
+    if (c.FirstWindows) ASSERT_TRUE(AnswerUnderWine(a));
+    ASSERT_TRUE(WaitForScanStart(a));
+    const Command command = KeldraCommand(c.SecondWindows);
+    RunSetup second;
+    second.Program = command[0];
+    second.Arguments.assign(command.begin() + 1, command.end());
+    second.Arguments.push_back("9");
+    second.Directory = dir.Path();
+    if (c.SecondWindows) {
+      WineEnvironment(second);
+    } else {
+      second.TypeAhead = "y";
+    }
+    {
+      TerminalRun b(second);
+      if (c.SecondWindows) ASSERT_TRUE(AnswerUnderWine(b));
+      const int status = b.Finish();
+      EXPECT_TRUE(ExitedWith(status, 33)) << status;
+      ExpectReport(b.Stdout(), 33);
+      if (!c.SecondWindows) {
+        EXPECT_EQ(b.Row(8), Patching(KeldraProfile));
+        EXPECT_EQ(b.Row(9), "");
+        EXPECT_TRUE(b.ModeRestored());
+      }
+      EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+    }
+    EXPECT_TRUE(ExitedWith(a.Finish(), 0));
+    if (!c.FirstWindows) EXPECT_EQ(a.Row(12), "Patch Complete");
+    EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
   }
-  EXPECT_TRUE(ExitedWith(first.Finish(), 0));
-  EXPECT_EQ(first.Row(12), "Patch Complete");
-  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }
 
 // Started with standard input and output closed, the program must not
@@ -467,7 +536,7 @@ TEST(Faults, StopSignalsGiveTheTerminalBackUntilContinued) {
     setup.TypeAhead = "";
     setup.JobControl = true;
     TerminalRun run(setup);
-    ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
+    ASSERT_TRUE(WaitForPrompt(run));
     EXPECT_FALSE(run.ModeRestored());
     run.Signal(signal);
     EXPECT_TRUE(run.WaitFor([&] { return run.Stopped() && run.ModeRestored(); })) << signal;
@@ -504,7 +573,7 @@ TEST(Faults, StartedInTheBackgroundPatchesOnceInTheForeground) {
     return false;
   })) << shell.Row(1);
   shell.Type("fg\r");
-  ASSERT_TRUE(shell.WaitFor([&] { return shell.Row(17) == Prompt && shell.CursorColumn() == 65; }))
+  ASSERT_TRUE(WaitForPrompt(shell))
       << shell.Row(1) << "|" << shell.Row(2);
   shell.Type("y");
   ASSERT_TRUE(shell.WaitFor([&] { return shell.Row(12) == "Patch Complete"; })) << shell.Row(10);
@@ -748,7 +817,7 @@ TEST(Faults, SignatureChangedAfterTheScanIsNotWritten) {
   for (uint32_t byte = 0; byte < 3; byte++) {
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun run(Traced(dir.Path(), {"-e", "trace=lseek", "-e", Inject("lseek", "delay_enter=1500000", seek)}));
-    ASSERT_TRUE(run.WaitFor([&] { return run.Row(9) == Locating(39) && run.CursorRow() == 10; })) << byte;
+    ASSERT_TRUE(WaitForScanEnd(run)) << byte;
     std::vector<uint8_t> now = t.Before;
     now[AnchorAt + byte] ^= 0x40;
     const int fd = open(t.Path.c_str(), O_WRONLY);
@@ -837,57 +906,6 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
 #ifdef KELDRA_EXE
 namespace {
 
-// Answers a Windows program's prompt with y once it shows: Wine drops
-// keys typed before it starts. False when no prompt came.
-bool AnswerUnderWine(TerminalRun& run) {
-  if (!run.WaitFor([&] { return run.Row(17).rfind("                   Do You Want To Proceed", 0) == 0; })) {
-    return false;
-  }
-  run.Type("y");
-  return true;
-}
-
-}  // namespace
-#endif
-
-#ifdef KELDRA_EXE
-// The same two runs with the Windows program under Wine. strace holds the
-// first in its scan, at its third read of the target, picked out by the
-// file's path; Wine drops keys typed before it starts, so both prompts are
-// answered when they show.
-TEST(WindowsFaults, SecondRunAtOnceIsRefusedAndChangesNothing) {
-  ScratchDir dir;
-  const Target t = MakeGame(dir.Path());
-  RunSetup first;
-  first.Program = STRACE_PROGRAM;
-  first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read",
-                     "-e", "inject=read:delay_enter=15000000:when=3", WINE_PROGRAM, KELDRA_EXE, "5"};
-  first.Directory = dir.Path();
-  WineEnvironment(first);
-  TerminalRun a(first);
-  ASSERT_TRUE(AnswerUnderWine(a));
-  ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
-  RunSetup second;
-  second.Program = KELDRA_EXE;
-  second.Arguments = {"9"};
-  second.Directory = dir.Path();
-  WineSetup(second);
-  {
-    TerminalRun b(second);
-    ASSERT_TRUE(AnswerUnderWine(b));
-    const int status = b.Finish();
-    EXPECT_TRUE(ExitedWith(status, 33)) << status;
-    ExpectReport(b.Stdout(), 33);
-    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
-  }
-  EXPECT_TRUE(ExitedWith(a.Finish(), 0));
-  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
-}
-#endif
-
-#ifdef KELDRA_EXE
-namespace {
-
 // keldra.exe 5 under Wine, under strace with the given options and its
 // calls on the target picked out by the file's path; the prompt is
 // answered when it shows.
@@ -964,47 +982,6 @@ TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
 #endif
 
 #ifdef KELDRA_EXE
-// A POSIX run and a Windows run under Wine on the same file exclude each
-// other, whichever comes first: the one held in its scan (strace at its
-// third read of the target) goes on and patches; the other stops with 33
-// and changes nothing.
-TEST(WindowsFaults, PosixAndWindowsRunsExcludeEachOther) {
-  for (bool windowsFirst : {true, false}) {
-    ScratchDir dir;
-    const Target t = MakeGame(dir.Path());
-    RunSetup first;
-    first.Program = STRACE_PROGRAM;
-    first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read",
-                       "-e", "inject=read:delay_enter=15000000:when=3"};
-    if (windowsFirst) {
-      first.Arguments.insert(first.Arguments.end(), {WINE_PROGRAM, KELDRA_EXE, "5"});
-      WineEnvironment(first);
-    } else {
-      first.Arguments.insert(first.Arguments.end(), {KELDRA_PROGRAM, "5"});
-      first.TypeAhead = "y";
-    }
-    first.Directory = dir.Path();
-    TerminalRun a(first);
-    if (windowsFirst) ASSERT_TRUE(AnswerUnderWine(a));
-    ASSERT_TRUE(a.WaitFor([&] { return a.Row(9).rfind("  Locating Stick Routines.", 0) == 0; }));
-    RunSetup second = Answered(dir.Path(), {"9"}, windowsFirst ? KELDRA_PROGRAM : KELDRA_EXE);
-    if (!windowsFirst) {
-      second.TypeAhead = "";
-      WineSetup(second);
-    }
-    {
-      TerminalRun b(second);
-      if (!windowsFirst) ASSERT_TRUE(AnswerUnderWine(b));
-      const int status = b.Finish();
-      EXPECT_TRUE(ExitedWith(status, 33)) << windowsFirst << ": " << status;
-      ExpectReport(b.Stdout(), 33);
-      EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
-    }
-    EXPECT_TRUE(ExitedWith(a.Finish(), 0)) << windowsFirst;
-    EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << windowsFirst;
-  }
-}
-
 // The Windows program's standard output is the target, in a run that
 // fails because another program holds a record lock on it: no report in
 // the file, the code in the exit status.

@@ -145,15 +145,9 @@ class Screens : public testing::TestWithParam<Platform> {
     return setup;
   }
 
-  // Waits for the prompt, with the cursor just after it.
-  bool WaitForPrompt(TerminalRun& run, int timeoutMs = TerminalRun::PatientMs) const {
-    return run.WaitFor([&] { return Shown(run.Row(17)) == Shown(Prompt) && run.CursorColumn() == 65; },
-                       timeoutMs);
-  }
-
   // Runs to the prompt, types keys and waits for the end.
   int Answer(TerminalRun& run, const std::string& keys) {
-    EXPECT_TRUE(WaitForPrompt(run)) << run.Row(17);
+    EXPECT_TRUE(WaitForPrompt(run, GetParam().UnderWine)) << run.Row(17);
     run.Type(keys);
     return run.Finish();
   }
@@ -161,8 +155,7 @@ class Screens : public testing::TestWithParam<Platform> {
   // Wine's console does not send the blanks at the end of a row; the
   // rows are compared without them there.
   std::string Shown(std::string row) const {
-    if (GetParam().UnderWine) row.erase(row.find_last_not_of(' ') + 1);
-    return row;
+    return GetParam().UnderWine ? WithoutTrailingBlanks(row) : row;
   }
   Rows Shown(Rows rows) const {
     for (std::string& row : rows) row = Shown(row);
@@ -444,7 +437,7 @@ TEST_P(PosixScreens, SignalsAtThePromptEndWith255) {
                      SIGVTALRM, SIGPROF, SIGPWR, SIGRTMIN, SIGRTMAX}) {
     if (GetParam().Runner != nullptr && signal >= SIGRTMIN) continue;
     TerminalRun run(Setup(Keldra, {"5"}));
-    ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
+    ASSERT_TRUE(WaitForPrompt(run));
     run.Signal(signal);
     ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << signal;
     EXPECT_EQ(run.Row(17), Prompt) << signal;
@@ -465,7 +458,7 @@ TEST_P(PosixScreens, TerminalGoneWithoutHangUpEndsWith255) {
   RunSetup setup = Setup(Keldra, {"5"});
   setup.JobControl = true;
   TerminalRun run(setup);
-  ASSERT_TRUE(run.WaitFor([&] { return run.Row(17) == Prompt && run.CursorColumn() == 65; }));
+  ASSERT_TRUE(WaitForPrompt(run));
   run.CloseTerminal();
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 255)) << status;
@@ -546,7 +539,7 @@ TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
     std::replace(program.begin(), program.end(), '/', '\\');
     setup.Arguments = {LAUNCHER_EXE, mode, program, "5"};
     TerminalRun run(setup);
-    ASSERT_TRUE(WaitForPrompt(run)) << mode;
+    ASSERT_TRUE(WaitForPrompt(run, GetParam().UnderWine)) << mode;
     ASSERT_TRUE(WriteBytes(dir_.File("CTRL-C"), {}));
     ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << mode;
     Rows rows = Then(Warning(KeldraProfile), {});
