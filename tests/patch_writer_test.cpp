@@ -68,23 +68,25 @@ TEST(PatchWriter, WritesEachProfilesTableInPatchAndRestoreMode) {
     const SiteTable& Sites;
     uint8_t Guarded;
     std::vector<int16_t> Runs;
-    std::array<uint8_t, 9> Written;
   };
+  // The sites then hold what the last run writes over the guarded byte.
   const Case cases[] = {
-      {"KELDRA 5", KeldraProfile, KeldraSites, 0xC8, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132}},
-      {"KELDRA 1", KeldraProfile, KeldraSites, 0x7F, {1}, {128, 128, 0x2C, 1, 0x79, 128, 128, 128, 128}},
-      {"KELDRA 32", KeldraProfile, KeldraSites, 160, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
-      {"KELDRA guard 161", KeldraProfile, KeldraSites, 161, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 255, 159}},
-      {"KELDRA restore", KeldraProfile, KeldraSites, 0x90, {0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
-      {"KELDRA 5 then 20", KeldraProfile, KeldraSites, 0x7F, {5, 20}, {147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}},
-      {"KELDRA 9 then restore", KeldraProfile, KeldraSites, 0xC8, {9, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127}},
-      {"VANSOR 5", VansorProfile, VansorSites, 0, {5}, {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132}},
-      {"VANSOR 32", VansorProfile, VansorSites, 0, {32}, {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}},
-      {"VANSOR 7 then restore", VansorProfile, VansorSites, 0, {7, 0}, {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}},
+      {"KELDRA 5", KeldraProfile, KeldraSites, 0xC8, {5}},
+      {"KELDRA 1", KeldraProfile, KeldraSites, 0x7F, {1}},
+      {"KELDRA 32", KeldraProfile, KeldraSites, 160, {32}},
+      {"KELDRA guard 161", KeldraProfile, KeldraSites, 161, {32}},
+      {"KELDRA restore", KeldraProfile, KeldraSites, 0x90, {0}},
+      {"KELDRA 5 then 20", KeldraProfile, KeldraSites, 0x7F, {5, 20}},
+      {"KELDRA 9 then restore", KeldraProfile, KeldraSites, 0xC8, {9, 0}},
+      {"VANSOR 5", VansorProfile, VansorSites, 0, {5}},
+      {"VANSOR 32", VansorProfile, VansorSites, 0, {32}},
+      {"VANSOR 7 then restore", VansorProfile, VansorSites, 0, {7, 0}},
   };
   for (const Case& c : cases) {
     const PatchResult run = PatchRuns(c.Profile, c.Sites, c.Guarded, c.Runs);
-    EXPECT_EQ(expected::SitesOf(c.Sites, run.After, AnchorAt), c.Written) << c.Name;
+    EXPECT_EQ(expected::SitesOf(c.Sites, run.After, AnchorAt),
+              expected::Written(c.Sites, c.Runs.back(), c.Guarded))
+        << c.Name;
     ExpectOnlySitesChanged(c.Sites, run);
     EXPECT_FALSE(PatchFailed) << c.Name;
     const std::string result = c.Runs.back() == 0

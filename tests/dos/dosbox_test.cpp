@@ -104,90 +104,87 @@ TEST(DosPrograms, ArgumentsPromptAndRefusal) {
 }
 
 TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
-  DosBoxRun dos;
+  enum class Ending { Patched, Restored, Unrecognised, NotFound };
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Before;  // the lines ahead of the command
+    std::string Command;
+    const TargetProfile& Profile;
+    bool HasFile;
+    TargetLayout Layout;  // the file under the profile's name
+    Ending End;
+    int Dots;
+    int Value;        // a patched or restored file's sites hold this value's bytes
+    uint32_t Anchor;  // counted from here
+  };
   const std::string y = Keys({KeyY});
-  const int keldra = dos.AddCase({y}, "KELDRA   $1F 7");
-  const int keldraBack = dos.AddCase({y, "KELDRA 9 > NUL", y}, "KELDRA 0");
-  const int vansor = dos.AddCase({y}, "VANSOR 32");
-  const int vansorBack = dos.AddCase({y}, "VANSOR -0");
-  const int missing = dos.AddCase({y}, "KELDRA 5");
-  const int three = dos.AddCase({y}, "KELDRA 5");
-  const int shortFile = dos.AddCase({y}, "VANSOR 5");
-  const int blockEnds = dos.AddCase({y}, "VANSOR 20");
-  // Four signatures but sites this program does not know: the other
-  // game's file under this one's name, and a compare of AL with 9.
-  const int otherGame = dos.AddCase({y}, "KELDRA 5");
-  const int unknownCompare = dos.AddCase({y}, "VANSOR 0");
-  PutGame(dos, keldra, KeldraProfile);
-  PutGame(dos, keldraBack, KeldraProfile);
-  PutGame(dos, vansor, VansorProfile);
-  PutGame(dos, vansorBack, VansorProfile);
-  TargetLayout threeLayout = GameLayout(KeldraSites, AnchorAt, 9000);
-  threeLayout.Signatures.pop_back();
-  PutFile(dos, three, "RB.EXE", threeLayout);
-  const TargetLayout shortLayout = FourSignaturesAt(300, 300 + 416);
-  PutFile(dos, shortFile, "AP.EXE", shortLayout);
+  const TargetLayout keldra = GameLayout(KeldraSites, AnchorAt, 9000);
+  const TargetLayout vansor = GameLayout(VansorSites, AnchorAt, 9000);
+  TargetLayout three = keldra;
+  three.Signatures.pop_back();
   // BA at the first and the last byte of the second 2048-byte block, and
   // at the last of the third.
   TargetLayout ends = GameLayout(VansorSites, 2048, 9000);
   ends.Signatures = {2048, 4095, 6143, 8000};
-  PutFile(dos, blockEnds, "AP.EXE", ends);
-  PutFile(dos, otherGame, "RB.EXE", GameLayout(VansorSites, AnchorAt, 9000));
-  TargetLayout compareNine = GameLayout(VansorSites, AnchorAt, 9000);
+  // Four signatures but sites this program does not know: the other
+  // game's file under this one's name, and a compare of AL with 9.
+  TargetLayout compareNine = vansor;
   compareNine.Bytes.push_back({AnchorAt + 142, 9});
-  PutFile(dos, unknownCompare, "AP.EXE", compareNine);
-  const std::vector<uint8_t> otherBefore = ReadBytes(dos.File(otherGame, "RB.EXE"));
-  const std::vector<uint8_t> compareBefore = ReadBytes(dos.File(unknownCompare, "AP.EXE"));
-  const std::vector<uint8_t> threeBefore = ReadBytes(dos.File(three, "RB.EXE"));
-  const std::vector<uint8_t> shortBefore = ReadBytes(dos.File(shortFile, "AP.EXE"));
+  const Case cases[] = {
+      {"patch", {y}, "KELDRA   $1F 7", KeldraProfile, true, keldra, Ending::Patched, 39, 31, AnchorAt},
+      {"patch then restore", {y, "KELDRA 9 > NUL", y}, "KELDRA 0", KeldraProfile, true, keldra,
+       Ending::Restored, 39, 0, AnchorAt},
+      {"VANSOR 32", {y}, "VANSOR 32", VansorProfile, true, vansor, Ending::Patched, 39, 32, AnchorAt},
+      {"VANSOR -0", {y}, "VANSOR -0", VansorProfile, true, vansor, Ending::Restored, 39, 0, AnchorAt},
+      {"signatures at block ends", {y}, "VANSOR 20", VansorProfile, true, ends, Ending::Patched, 39, 20, 2048},
+      {"missing", {y}, "KELDRA 5", KeldraProfile, false, {}, Ending::NotFound, 0, 0, 0},
+      {"three signatures", {y}, "KELDRA 5", KeldraProfile, true, three, Ending::Unrecognised, 39, 0, 0},
+      {"too short for the sites", {y}, "VANSOR 5", VansorProfile, true, FourSignaturesAt(300, 300 + 416),
+       Ending::Unrecognised, 708 / 18, 0, 0},
+      {"the other game's file", {y}, "KELDRA 5", KeldraProfile, true, vansor, Ending::Unrecognised, 39, 0, 0},
+      {"compare of AL with 9", {y}, "VANSOR 0", VansorProfile, true, compareNine, Ending::Unrecognised, 39, 0,
+       0},
+  };
+  DosBoxRun dos;
+  std::vector<int> runs;
+  std::vector<std::vector<uint8_t>> before;
+  for (const Case& c : cases) {
+    const int run = dos.AddCase(c.Before, c.Command);
+    runs.push_back(run);
+    if (c.HasFile) PutFile(dos, run, SitesFor(c.Profile).TargetFile, c.Layout);
+    before.push_back(c.HasFile ? ReadBytes(dos.File(run, SitesFor(c.Profile).TargetFile)) : std::vector<uint8_t>{});
+  }
   ASSERT_TRUE(dos.Boot());
 
-  for (int i : {keldra, keldraBack, vansor, vansorBack}) {
-    const TargetProfile& p = i == keldra || i == keldraBack ? KeldraProfile : VansorProfile;
-    const bool restore = i == keldraBack || i == vansorBack;
-    ExpectScreen(dos.Case(i),
-                 Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(39),
-                                  restore ? Restored : Patched, "", "Patch Complete", ""}),
-                 14);
-    EXPECT_EQ(dos.Case(i).ExitCode, 0);
-    EXPECT_EQ(dos.Case(i).Report, "");
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const Case& c = cases[i];
+    const DosCase& run = dos.Case(runs[i]);
+    const TargetProfile& p = c.Profile;
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Report, "");
+    switch (c.End) {
+      case Ending::Patched:
+      case Ending::Restored:
+        ExpectScreen(run,
+                     Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(c.Dots),
+                                      c.End == Ending::Restored ? Restored : Patched, "", "Patch Complete", ""}),
+                     14);
+        EXPECT_EQ(SitesOf(SitesFor(p), ReadBytes(dos.File(runs[i], SitesFor(p).TargetFile)), c.Anchor),
+                  Written(SitesFor(p), c.Value, 0xC8));
+        break;
+      case Ending::Unrecognised:
+        ExpectScreen(run,
+                     Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(c.Dots),
+                                      Unrecognized, NotPatched(p), "", ""}),
+                     14);
+        EXPECT_EQ(ReadBytes(dos.File(runs[i], SitesFor(p).TargetFile)), before[i]);
+        break;
+      case Ending::NotFound:
+        ExpectScreen(run, Then(Banner(p), {"Checking Files", Missing(p), "", "Patch Not Installed", ""}), 10);
+        break;
+    }
   }
-  using Bytes = std::array<uint8_t, 9>;
-  EXPECT_EQ(Sites(dos, keldra, KeldraProfile), (Bytes{158, 158, 0x2C, 31, 0x79, 158, 158, 255, 158}));
-  EXPECT_EQ(Sites(dos, keldraBack, KeldraProfile), (Bytes{127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127}));
-  EXPECT_EQ(Sites(dos, vansor, VansorProfile), (Bytes{159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159}));
-  EXPECT_EQ(Sites(dos, vansorBack, VansorProfile), (Bytes{127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127}));
-
-  ExpectScreen(dos.Case(missing),
-               Then(Banner(KeldraProfile),
-                    {"Checking Files", Missing(KeldraProfile), "", "Patch Not Installed", ""}),
-               10);
-  ExpectScreen(dos.Case(three),
-               Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
-                                            Patching(KeldraProfile), Locating(39), Unrecognized,
-                                            NotPatched(KeldraProfile), "", ""}),
-               14);
-  for (int i : {otherGame, unknownCompare}) {
-    const TargetProfile& p = i == otherGame ? KeldraProfile : VansorProfile;
-    ExpectScreen(dos.Case(i),
-                 Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(39), Unrecognized,
-                                  NotPatched(p), "", ""}),
-                 14);
-    EXPECT_EQ(dos.Case(i).ExitCode, 0);
-    EXPECT_EQ(dos.Case(i).Report, "");
-  }
-  EXPECT_EQ(ReadBytes(dos.File(otherGame, "RB.EXE")), otherBefore);
-  EXPECT_EQ(ReadBytes(dos.File(unknownCompare, "AP.EXE")), compareBefore);
-  ExpectScreen(dos.Case(shortFile),
-               Then(Banner(VansorProfile), {"Checking Files", Found(VansorProfile), "",
-                                            Patching(VansorProfile), Locating(708 / 18),
-                                            Unrecognized, NotPatched(VansorProfile), "", ""}),
-               14);
-  EXPECT_EQ(dos.Case(blockEnds).Screen.Rows[11], "Patch Complete");
-  EXPECT_EQ(SitesOf(VansorSites, ReadBytes(dos.File(blockEnds, "AP.EXE")), 2048),
-            (Bytes{147, 147, 0x2C, 20, 0x79, 147, 147, 147, 147}));
-  EXPECT_EQ(ReadBytes(dos.File(three, "RB.EXE")), threeBefore);
-  EXPECT_EQ(ReadBytes(dos.File(shortFile, "AP.EXE")), shortBefore);
 }
 
 TEST(DosPrograms, FailuresReportOnStandardOutput) {

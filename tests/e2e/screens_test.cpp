@@ -44,6 +44,7 @@ struct SiteCase {
   bool Known;
   SiteBytes After;     // the sites after the last run, when known
   bool BackAsItWas;    // the whole file ends as it began
+  bool EveryPlatform;  // run through every platform's programs too
 };
 
 // The game's file with some rows' bytes laid over its own.
@@ -61,37 +62,39 @@ std::vector<SiteCase> SiteCases() {
   auto middle = [](uint8_t a, uint8_t b, uint8_t c) {
     return std::vector<std::pair<size_t, uint8_t>>{{2, a}, {3, b}, {4, c}};
   };
-  const SiteBytes five = {132, 132, 0x2C, 5, 0x79, 132, 132, 132, 132};
-  const SiteBytes fiveGuarded = {132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132};
-  const SiteBytes restored = {127, 127, 0x3C, 8, 0x73, 127, 127, 127, 127};
-  const SiteBytes restoredGuarded = {127, 127, 0x3C, 8, 0x73, 127, 127, 255, 127};
+  // RB.EXE's sites after 5 and after 0, over a guarded byte of 160 or
+  // less and over one above it.
+  const SiteBytes five = Written(k, 5, 0);
+  const SiteBytes fiveGuarded = Written(k, 5, c8);
+  const SiteBytes restored = Written(k, 0, 0);
+  const SiteBytes restoredGuarded = Written(k, 0, c8);
   return {
-      {"AP.EXE copied as RB.EXE", false, GameLayout(v, AnchorAt, 20000), {"5"}, false, {}, false},
-      {"four signatures, filler at the sites", false, FourSignaturesAt(AnchorAt, 20000), {"0"}, false, {}, false},
-      {"plain site 126", false, Laid(k, c8, {{0, 126}}), {"5"}, false, {}, false},
-      {"plain site 127", false, Laid(k, c8, {{5, 127}}), {"5"}, true, fiveGuarded, false},
-      {"plain site 159", false, Laid(k, c8, {{8, 159}}), {"5"}, true, fiveGuarded, false},
-      {"plain site 160", false, Laid(k, c8, {{5, 160}}), {"0"}, false, {}, false},
-      {"2C 00 79", false, Laid(k, c8, middle(0x2C, 0, 0x79)), {"5"}, false, {}, false},
-      {"2C 01 79", false, Laid(k, c8, middle(0x2C, 1, 0x79)), {"5"}, true, fiveGuarded, false},
-      {"2C 20 79", false, Laid(k, c8, middle(0x2C, 32, 0x79)), {"0"}, true, restoredGuarded, false},
-      {"2C 21 79", false, Laid(k, c8, middle(0x2C, 33, 0x79)), {"5"}, false, {}, false},
-      {"3D 08 73", false, Laid(k, c8, middle(0x3D, 8, 0x73)), {"5"}, false, {}, false},
-      {"3C 09 73", false, Laid(k, c8, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false},
-      {"3C 08 74", false, Laid(k, c8, middle(0x3C, 8, 0x74)), {"5"}, false, {}, false},
-      {"2C 05 73", false, Laid(k, c8, middle(0x2C, 5, 0x73)), {"5"}, false, {}, false},
-      {"3C 08 79", false, Laid(k, c8, middle(0x3C, 8, 0x79)), {"0"}, false, {}, false},
-      {"guarded 0", false, Laid(k, 0, {}), {"5"}, true, five, false},
-      {"guarded 160", false, Laid(k, 160, {}), {"5"}, true, five, false},
-      {"guarded 161", false, Laid(k, 161, {}), {"5"}, true, fiveGuarded, false},
-      {"guarded 255", false, Laid(k, 255, {}), {"5"}, true, fiveGuarded, false},
-      {"32 then 5", false, Laid(k, c8, {}), {"32", "5"}, true, fiveGuarded, false},
-      {"32 then 0", false, Laid(k, 127, {}), {"32", "0"}, true, restored, true},
-      {"1 then 0", false, Laid(k, 127, {}), {"1", "0"}, true, restored, true},
-      {"1 then 0, guarded C8", false, Laid(k, c8, {}), {"1", "0"}, true, restoredGuarded, false},
-      {"RB.EXE copied as AP.EXE", true, GameLayout(k, AnchorAt, 20000), {"5"}, false, {}, false},
-      {"AP.EXE 3C 09 73", true, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false},
-      {"AP.EXE 20 then 0", true, Laid(v, 0, {}), {"20", "0"}, true, restored, true},
+      {"AP.EXE copied as RB.EXE", false, GameLayout(v, AnchorAt, 20000), {"5"}, false, {}, false, true},
+      {"four signatures, filler at the sites", false, FourSignaturesAt(AnchorAt, 20000), {"0"}, false, {}, false, false},
+      {"plain site 126", false, Laid(k, c8, {{0, 126}}), {"5"}, false, {}, false, false},
+      {"plain site 127", false, Laid(k, c8, {{5, 127}}), {"5"}, true, fiveGuarded, false, false},
+      {"plain site 159", false, Laid(k, c8, {{8, 159}}), {"5"}, true, fiveGuarded, false, false},
+      {"plain site 160", false, Laid(k, c8, {{5, 160}}), {"0"}, false, {}, false, false},
+      {"2C 00 79", false, Laid(k, c8, middle(0x2C, 0, 0x79)), {"5"}, false, {}, false, false},
+      {"2C 01 79", false, Laid(k, c8, middle(0x2C, 1, 0x79)), {"5"}, true, fiveGuarded, false, false},
+      {"2C 20 79", false, Laid(k, c8, middle(0x2C, 32, 0x79)), {"0"}, true, restoredGuarded, false, false},
+      {"2C 21 79", false, Laid(k, c8, middle(0x2C, 33, 0x79)), {"5"}, false, {}, false, false},
+      {"3D 08 73", false, Laid(k, c8, middle(0x3D, 8, 0x73)), {"5"}, false, {}, false, false},
+      {"3C 09 73", false, Laid(k, c8, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false, true},
+      {"3C 08 74", false, Laid(k, c8, middle(0x3C, 8, 0x74)), {"5"}, false, {}, false, false},
+      {"2C 05 73", false, Laid(k, c8, middle(0x2C, 5, 0x73)), {"5"}, false, {}, false, false},
+      {"3C 08 79", false, Laid(k, c8, middle(0x3C, 8, 0x79)), {"0"}, false, {}, false, false},
+      {"guarded 0", false, Laid(k, 0, {}), {"5"}, true, five, false, false},
+      {"guarded 160", false, Laid(k, 160, {}), {"5"}, true, five, false, false},
+      {"guarded 161", false, Laid(k, 161, {}), {"5"}, true, fiveGuarded, false, true},
+      {"guarded 255", false, Laid(k, 255, {}), {"5"}, true, fiveGuarded, false, false},
+      {"32 then 5", false, Laid(k, c8, {}), {"32", "5"}, true, fiveGuarded, false, false},
+      {"32 then 0", false, Laid(k, 127, {}), {"32", "0"}, true, restored, true, true},
+      {"1 then 0", false, Laid(k, 127, {}), {"1", "0"}, true, restored, true, false},
+      {"1 then 0, guarded C8", false, Laid(k, c8, {}), {"1", "0"}, true, restoredGuarded, false, false},
+      {"RB.EXE copied as AP.EXE", true, GameLayout(k, AnchorAt, 20000), {"5"}, false, {}, false, false},
+      {"AP.EXE 3C 09 73", true, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false, true},
+      {"AP.EXE 20 then 0", true, Laid(v, 0, {}), {"20", "0"}, true, Written(v, 0, 0), true, false},
   };
 }
 
@@ -331,7 +334,7 @@ TEST_P(PosixScreens, QuotedHexadecimalValueFromTheShell) {
   ASSERT_TRUE(ExitedWith(run.Finish(), 0));
   EXPECT_EQ(run.Row(12), "Patch Complete");
   EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt),
-            (SiteBytes{158, 158, 0x2C, 31, 0x79, 158, 158, 255, 158}));
+            Written(KeldraSites, 31, 0xC8));
 }
 
 TEST_P(Screens, MissingTarget) {
@@ -379,11 +382,7 @@ TEST_P(PosixScreens, SitesDecideWhetherTheFileIsKnown) {
 // A few of them through every platform's programs.
 TEST_P(Screens, OtherFilesAreRefusedAndPatchedOnesAccepted) {
   for (const SiteCase& c : SiteCases()) {
-    const std::string name = c.Name;
-    if (name == "AP.EXE copied as RB.EXE" || name == "3C 09 73" || name == "guarded 161" ||
-        name == "32 then 0" || name == "AP.EXE 3C 09 73") {
-      RunSiteCase(c);
-    }
+    if (c.EveryPlatform) RunSiteCase(c);
   }
 }
 
