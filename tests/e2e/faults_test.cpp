@@ -100,6 +100,28 @@ struct Call {
   int Ordinal;
 };
 
+// The calls of a strace log, in order: each call's name, its ordinal
+// among the log's calls of that name (as strace's when= counts them), and
+// its text from the name on (a line of strace -f begins with the process
+// number, which is left out).
+struct LoggedCall {
+  std::string Name;
+  int Ordinal;
+  std::string Text;
+};
+
+std::vector<LoggedCall> CallsOf(const std::string& log) {
+  std::vector<LoggedCall> calls;
+  std::map<std::string, int> seen;
+  const std::regex call("^(?:[0-9]+ +)?(([a-z0-9_]+)\\(.*)$");
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, call)) calls.push_back({m[2], ++seen[m[2]], m[1]});
+  }
+  return calls;
+}
+
 // The calls that keldra 5 makes on the target, from a traced run that
 // fails nothing; the target is then written back as it was.
 std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Command& keldra = HostKeldra) {
@@ -113,17 +135,11 @@ std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Comm
   }
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
   EXPECT_TRUE(WriteBytes(t.Path, t.Before));
-  std::vector<Call> calls;
-  std::map<std::string, int> seen;
   // A call on a descriptor of the target, or on its name.
   const std::regex onTarget("^\\w+\\((\\d+<[^>]*/RB\\.EXE>|AT_FDCWD<[^>]*>, \"RB\\.EXE\")");
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    const size_t paren = line.find('(');
-    if (paren == std::string::npos || line[0] == '+' || line[0] == '-') continue;
-    const std::string name = line.substr(0, paren);
-    const int ordinal = ++seen[name];
-    if (std::regex_search(line, onTarget)) calls.push_back({name, ordinal});
+  std::vector<Call> calls;
+  for (const LoggedCall& c : CallsOf(log)) {
+    if (std::regex_search(c.Text, onTarget)) calls.push_back({c.Name, c.Ordinal});
   }
   return calls;
 }
@@ -505,13 +521,10 @@ TEST(Faults, InterruptKeyJustBeforeTheKeyWaitEndsTheRun) {
     TerminalRun run(setup);
     ASSERT_TRUE(ExitedWith(run.Finish(), 0));
   }
-  int ordinal = 0, before = -1;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("rt_sigprocmask(", 0) != 0) continue;
-    ordinal++;
-    if (line.rfind("rt_sigprocmask(SIG_BLOCK, [INT],", 0) == 0) {
-      before = ordinal;
+  int before = -1;
+  for (const LoggedCall& c : CallsOf(log)) {
+    if (c.Text.rfind("rt_sigprocmask(SIG_BLOCK, [INT],", 0) == 0) {
+      before = c.Ordinal;
       break;
     }
   }
@@ -748,10 +761,9 @@ RunSetup TracedWrites(const std::string& folder, const std::string& log, const s
   return Answered(folder, args, STRACE_PROGRAM);
 }
 
-bool LogHas(const std::string& log, const std::string& what) {
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(what, 0) == 0) return true;
+bool LogHas(const std::string& log, const std::string& name) {
+  for (const LoggedCall& c : CallsOf(log)) {
+    if (c.Name == name) return true;
   }
   return false;
 }
@@ -773,7 +785,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
         TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=1"}, false));
     const int written = write.Finish();
     EXPECT_TRUE(ExitedWith(written, 255)) << signal << " " << written;
-    EXPECT_TRUE(LogHas(log, "fsync(")) << signal << ": the run ended before the flush";
+    EXPECT_TRUE(LogHas(log, "fsync")) << signal << ": the run ended before the flush";
     EXPECT_EQ(write.Stdout(), "");
     EXPECT_TRUE(write.ModeRestored()) << signal;
     EXPECT_EQ(OutcomeOf(t), Outcome::Patched) << signal;
@@ -939,21 +951,16 @@ TEST(WindowsFaults, KilledAroundTheWriteLeavesTheTargetWholeOrUntouched) {
   const std::string log = dir.File("calls.log");
   ASSERT_TRUE(ExitedWith(WindowsRun(dir, t, {"-o", log}), 0));
   ASSERT_EQ(OutcomeOf(t), Outcome::Patched);
+  const std::vector<LoggedCall> logged = CallsOf(log);
+  int reads = 0;
+  for (const LoggedCall& c : logged) reads += c.Name == "read";
   std::vector<Call> calls;
-  std::map<std::string, int> seen;
-  std::ifstream in(log);
-  const std::regex call("^[0-9]+ +([a-z0-9_]+)\\(");
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, call)) calls.push_back({m[1], ++seen[m[1]]});
+  for (const LoggedCall& c : logged) {
+    if ((c.Name == "read" && c.Ordinal == reads) || c.Name == "write" || c.Name == "fsync") {
+      calls.push_back({c.Name, c.Ordinal});
+    }
   }
-  std::vector<Call> around;
-  for (const Call& c : calls) {
-    if ((c.Name == "read" && c.Ordinal == seen["read"]) || c.Name == "write") around.push_back(c);
-    if (c.Name == "fsync") around.push_back(c);
-  }
-  ASSERT_EQ(around.size(), 3u);
-  calls = around;
+  ASSERT_EQ(calls.size(), 3u);
   ExpectWholeAfterEachKill(t, calls, [&](std::vector<std::string> kill, const Call&) {
     kill.insert(kill.begin(), {"-o", "/dev/null"});
     WindowsRun(dir, t, kill);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "patcher/locator.h"
-#include "platform/posix/host.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -47,18 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && fwrite(data, 1, size, f) != size) abort();
   fclose(f);
 
-  int console[2];
-  if (pipe(console) != 0) abort();
-  fcntl(console[0], F_SETFL, O_NONBLOCK);
-  fcntl(console[1], F_SETPIPE_SZ, 1 << 20);
-  AttachConsole(console[1]);
+  CapturedConsole console;
   const bool verdict = LocateRoutines(Path().c_str());
-  std::string shown;
-  char chunk[4096];
-  ssize_t got;
-  while ((got = read(console[0], chunk, sizeof chunk)) > 0) shown.append(chunk, static_cast<size_t>(got));
-  close(console[0]);
-  close(console[1]);
+  const std::string shown = console.Take();
 
   const Expected e = Model(data, size);
   if (MatchCount != e.Count || verdict != (e.Count == 4)) abort();
