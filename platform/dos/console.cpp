@@ -1,7 +1,6 @@
 // The console on the PC: text stored straight into the screen memory, the
 // cursor and scrolling through the video BIOS, keys through the keyboard
 // BIOS.
-#include "platform/console.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/host.h"
 #include "platform/key_word.h"

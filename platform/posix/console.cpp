@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/console.h"
 #include "platform/key_word.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/host.h"

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/console.h"
 #include "platform/posix/host.h"
 
 // A name cut to the length the file services use, split at its last '/'.

@@ -1,7 +1,6 @@
 // The console on Windows: the process's own console (CONIN$, CONOUT$),
 // one key event at a time without echo, code page 437 shown through its
 // glyphs.
-#include "platform/console.h"
 #include "platform/key_word.h"
 #include "platform/win/host.h"
 
