@@ -16,7 +16,9 @@ static uint8_t PendingScanCode = 0;
 
 static void MeasureWidth() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(Output, &info) && info.dwSize.X > 0) ConsoleColumns = static_cast<uint16_t>(info.dwSize.X);
+  if (GetConsoleScreenBufferInfo(Output, &info) && info.dwSize.X > 0) {
+    ConsoleColumns = static_cast<uint16_t>(info.dwSize.X);
+  }
 }
 
 bool StartConsole() {

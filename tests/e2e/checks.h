@@ -32,7 +32,10 @@ inline void ExpectReport(const std::string& out, int code) {
 inline bool WaitForPrompt(TerminalRun& run, bool underWine = false, int timeoutMs = TerminalRun::PatientMs) {
   const std::string prompt = underWine ? WithoutTrailingBlanks(expected::Prompt) : expected::Prompt;
   return run.WaitFor(
-      [&] { return (underWine ? WithoutTrailingBlanks(run.Row(17)) : run.Row(17)) == prompt && run.CursorColumn() == 65; },
+      [&] {
+        const std::string row = underWine ? WithoutTrailingBlanks(run.Row(17)) : run.Row(17);
+        return row == prompt && run.CursorColumn() == 65;
+      },
       timeoutMs);
 }
 

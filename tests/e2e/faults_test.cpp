@@ -186,6 +186,27 @@ Command KeldraCommand(bool windows) {
   return {KELDRA_PROGRAM};
 }
 
+// keldra with value in folder, started after the words of prefix (a tracer
+// and its options) when there are any: the POSIX program with y typed
+// ahead, or the Windows program under Wine, whose prompt is answered when
+// it shows.
+RunSetup KeldraRun(const std::string& folder, bool windows, const std::string& value, Command prefix = {}) {
+  Command words = std::move(prefix);
+  const Command keldra = KeldraCommand(windows);
+  words.insert(words.end(), keldra.begin(), keldra.end());
+  words.push_back(value);
+  RunSetup setup;
+  setup.Program = words[0];
+  setup.Arguments.assign(words.begin() + 1, words.end());
+  setup.Directory = folder;
+  if (windows) {
+    WineEnvironment(setup);
+  } else {
+    setup.TypeAhead = "y";
+  }
+  return setup;
+}
+
 // Runs the program once for each call with the strace options that kill
 // it there (run(options, call) makes the run), and checks after each that
 // the file is whole. Killed before its write the file is as it was,
@@ -387,34 +408,13 @@ TEST(Faults, SecondRunAtOnceIsRefusedAndChangesNothing) {
     ScratchDir dir;
     const Target t = MakeGame(dir.Path());
     const bool wine = c.FirstWindows || c.SecondWindows;
-    RunSetup first;
-    first.Program = STRACE_PROGRAM;
-    first.Arguments = {"-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read", "-e",
-                       Inject("read", wine ? "delay_enter=15000000" : "delay_enter=3000000", 3)};
-    for (const std::string& part : KeldraCommand(c.FirstWindows)) first.Arguments.push_back(part);
-    first.Arguments.push_back("5");
-    first.Directory = dir.Path();
-    if (c.FirstWindows) {
-      WineEnvironment(first);
-    } else {
-      first.TypeAhead = "y";
-    }
-    TerminalRun a(first);
+    TerminalRun a(KeldraRun(dir.Path(), c.FirstWindows, "5",
+                            {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read", "-e",
+                             Inject("read", wine ? "delay_enter=15000000" : "delay_enter=3000000", 3)}));
     if (c.FirstWindows) ASSERT_TRUE(AnswerUnderWine(a));
     ASSERT_TRUE(WaitForScanStart(a));
-    const Command command = KeldraCommand(c.SecondWindows);
-    RunSetup second;
-    second.Program = command[0];
-    second.Arguments.assign(command.begin() + 1, command.end());
-    second.Arguments.push_back("9");
-    second.Directory = dir.Path();
-    if (c.SecondWindows) {
-      WineEnvironment(second);
-    } else {
-      second.TypeAhead = "y";
-    }
     {
-      TerminalRun b(second);
+      TerminalRun b(KeldraRun(dir.Path(), c.SecondWindows, "9"));
       if (c.SecondWindows) ASSERT_TRUE(AnswerUnderWine(b));
       const int status = b.Finish();
       EXPECT_TRUE(ExitedWith(status, 33)) << status;
@@ -923,14 +923,9 @@ namespace {
 // answered when it shows.
 int WindowsRun(const ScratchDir& dir, const Target& t, const std::vector<std::string>& options,
                std::string* stdoutText = nullptr, std::string* row10 = nullptr) {
-  RunSetup setup;
-  setup.Program = STRACE_PROGRAM;
-  setup.Arguments = {"-f", "-qq", "-P", t.Path};
-  setup.Arguments.insert(setup.Arguments.end(), options.begin(), options.end());
-  setup.Arguments.insert(setup.Arguments.end(), {WINE_PROGRAM, KELDRA_EXE, "5"});
-  setup.Directory = dir.Path();
-  WineEnvironment(setup);
-  TerminalRun run(setup);
+  Command tracer = {STRACE_PROGRAM, "-f", "-qq", "-P", t.Path};
+  tracer.insert(tracer.end(), options.begin(), options.end());
+  TerminalRun run(KeldraRun(dir.Path(), true, "5", tracer));
   if (!AnswerUnderWine(run)) return -1;
   const int status = run.Finish();
   if (stdoutText != nullptr) *stdoutText = run.Stdout();
