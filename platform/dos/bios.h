@@ -104,11 +104,43 @@ inline const uint8_t* ScanBytes(const uint8_t* from, uint16_t count, uint8_t val
   return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(found ? di - 1 : di));
 }
 
+// The segment of the BIOS data area.
+const uint16_t BiosData = 0x40;
+
 // Reads and writes memory outside the program's segment through FS.
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   uint8_t value;
   asm volatile("movw %1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=a"(value) : "c"(segment), "b"(offset));
   return value;
+}
+
+// Clears bits of a byte at a fixed place outside the program's segment.
+inline void ClearBits(uint16_t segment, uint16_t offset, uint8_t bits) {
+  asm volatile("movw %0, %%ax\n\tmovw %%ax, %%fs\n\tandb %2, %%fs:%c1"
+               :
+               : "i"(segment), "i"(offset), "i"(static_cast<uint8_t>(~bits))
+               : "ax", "memory", "cc");
+}
+
+// INT 21h function 3Eh on every handle from 5 to 19 that the program
+// segment prefix's table (at 18h, in the program's segment) holds open:
+// what DOS does with a program's handles at its end, above the five
+// standard ones that the program shares with its parent.
+inline void CloseOwnHandles() {
+  asm volatile(
+      "movw $5, %%bx\n"
+      "1:\n\t"
+      "cmpb $0xFF, 0x18(%%bx)\n\t"
+      "je 2f\n\t"
+      "movb $0x3E, %%ah\n\t"
+      "int $0x21\n"
+      "2:\n\t"
+      "incw %%bx\n\t"
+      "cmpw $20, %%bx\n\t"
+      "jb 1b"
+      :
+      :
+      : "ax", "bx", "memory", "cc");
 }
 
 inline void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {

@@ -13,8 +13,6 @@ static uint8_t Row = 0;
 static uint8_t ScreenAttribute = 0x07;
 static uint8_t PendingScanCode = 0;
 
-static const uint16_t BiosData = 0x40;
-
 // Function 0Fh: AL the mode, AH the columns, BH the page.
 static uint8_t ReadVideoMode() {
   uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;

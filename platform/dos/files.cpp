@@ -89,26 +89,39 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   return Transfer(file, 0x3F00, buffer, count, NoFailure);
 }
 
+// Function 68h (commit file) came with DOS 3.30; earlier versions have no
+// way to ask for it and are not asked. True when the bytes are on the disk
+// or could not be asked for.
+static bool Commit(ByteFile& file) {
+  // AL the major version, AH the minor one: swapped, they compare as one.
+  const uint16_t version = DosVersion();
+  if (static_cast<uint16_t>(version << 8 | version >> 8) < 0x031E) return true;
+  uint16_t ax = 0x6800, dx = 0;
+  return Succeeded(CallDos(ax, file.Handle, 0, dx), ax);
+}
+
 // Function 40h with CX = 0 would cut the file at the position: a count of
-// 0 makes no call.
+// 0 makes no call. DOS keeps what is written in its buffers, and a disk
+// refuses it only when they are written out: each write is committed at
+// once, so that the count says what reached the file. A disk that is
+// write-protected took none of it.
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
-  return count == 0 ? 0 : Transfer(file, 0x4000, buffer, count, DiskFull);
+  if (count == 0) return 0;
+  uint16_t written = Transfer(file, 0x4000, buffer, count, DiskFull);
+  if (written == count && !Commit(file)) {
+    const uint8_t failure = TakeFailure();
+    if (failure == WriteProtected) written = 0;
+    SetFailure(failure);
+  }
+  return written;
 }
 
 // DOS cannot tell where a name leads but by opening it, and no other
 // program changes the disk during a run.
 bool NameLeadsTo(const char*, const ByteFile&) { return true; }
 
-// Function 68h (commit file) came with DOS 3.30; earlier versions have no
-// way to ask for it and are not asked.
-void FlushFile(ByteFile& file) {
-  if (!CheckOpen(file)) return;
-  // AL the major version, AH the minor one: swapped, they compare as one.
-  const uint16_t version = DosVersion();
-  if (static_cast<uint16_t>(version << 8 | version >> 8) < 0x031E) return;
-  uint16_t ax = 0x6800, dx = 0;
-  Succeeded(CallDos(ax, file.Handle, 0, dx), ax);
-}
+// Every write was committed as it was made.
+void FlushFile(ByteFile& file) { CheckOpen(file); }
 
 // DOS runs one program at a time. A multitasker's SHARE would lock the
 // file against the program's own second handle too, so nothing is locked.

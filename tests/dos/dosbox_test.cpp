@@ -257,11 +257,12 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
       {"Ctrl-C in the scan", "C 3F 1", KeldraProfile, 255, nullptr, 9, "", 0, "", After::Unchanged},
       // During the write it waits until the write is done and on the disk.
       {"Ctrl-C in the write", "C 40 1", KeldraProfile, 255, nullptr, 9, Locating(39), 10, "", After::Patched},
-      // A write-protected disk at the write, or a commit that fails after
-      // it: 150, and the file as it was.
+      // A write-protected disk at the write, or a drive that is not ready
+      // at the commit that follows it: the failure's code, and the file as
+      // it was.
       {"write-protected write", "E 40 1", VansorProfile, 150, "150", 10, "  AP.EXE Is Unchanged", 0, "",
        After::Unchanged},
-      {"failed commit", "E 68 1", KeldraProfile, 150, "150", 10, "  RB.EXE Is Unchanged", 0, "",
+      {"failed commit", "E 68 1 2", KeldraProfile, 152, "152", 10, "  RB.EXE Is Unchanged", 0, "",
        After::Unchanged},
       {"failed open", "E 3D 1", KeldraProfile, 150, "150", 8, Patching(KeldraProfile), 0, "", After::Unchanged},
       // Ctrl-Break during the first block read: ^C follows the scan's first

@@ -1,15 +1,17 @@
-// DOSFAULT KIND FN K: stays resident and, on the K-th INT 21h call of
+// DOSFAULT KIND FN K [D]: stays resident and, on the K-th INT 21h call of
 // function FN (hex), does what DOS does on a fault it would report:
 //   B  raises INT 1Bh (Ctrl-Break pressed during the call), then runs it;
 //   C  raises INT 23h (Ctrl-C noticed during the call), then runs the call;
-//   E  raises INT 24h for a write-protected disk (DI = 0) and, when the
-//      handler answers "fail" (AL = 3), fails the call with error 83.
+//   E  raises INT 24h for device error D (DI = D; 0, write-protected, when
+//      not given) and, when the handler answers "fail" (AL = 3), fails the
+//      call with error 83.
 #include "tests/dos/helper.h"
 
 extern "C" {
 volatile uint16_t CallsLeft;
 volatile uint8_t FaultFunction;
 volatile uint8_t FaultKind;
+volatile uint16_t DeviceErrorNumber;
 __attribute__((used)) FarPointer PreviousDos;
 }
 
@@ -34,7 +36,7 @@ extern "C" __attribute__((naked)) void OnDos() {
       "pushw %bp\n\t"
       "pushw %si\n\t"
       "movw $0x0100, %ax\n\t"
-      "xorw %di, %di\n\t"
+      "movw %cs:DeviceErrorNumber, %di\n\t"
       "int $0x24\n\t"
       "popw %si\n\t"
       "popw %bp\n\t"
@@ -60,6 +62,7 @@ extern "C" __attribute__((used)) void DosMain() {
   if (!NextWord(p, word)) Exit(2);
   FaultFunction = static_cast<uint8_t>(HexValue(word));
   CallsLeft = NextWord(p, word) ? DecimalValue(word) : 1;
+  DeviceErrorNumber = NextWord(p, word) ? DecimalValue(word) : 0;
   PreviousDos = GetVector(0x21);
   SetVector(0x21, {Near(reinterpret_cast<void*>(OnDos)), CodeSegment()});
   StayResident();
