@@ -9,7 +9,13 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
-packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip)
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs)
+# DOSBox-X for the DOS tests: the npm package, at this version, in the
+# build folder's node/.
+emulators_version=8.4.2
+# A FreeDOS boot floppy for the DOS tests on a real DOS kernel, when there
+# is one; without it those tests are skipped.
+freedos_floppy="${FREEDOS_FLOPPY:-$here/../shared/freedos/fdboot.img}"
 
 # The comment block at the top of this file, without its comment marks.
 usage() {
@@ -21,6 +27,8 @@ install_missing() {
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # Node's own packages may carry npm; Debian's npm is wanted only without.
+  command -v npm >/dev/null || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -29,8 +37,17 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+install_emulators() {
+  local installed="$build/node/node_modules/emulators/package.json"
+  grep -q "\"version\": \"$emulators_version\"" "$installed" 2>/dev/null && return
+  mkdir -p "$build/node"
+  npm install --prefix "$build/node" --no-audit --no-fund --loglevel=error "emulators@$emulators_version" >/dev/null
+}
+
 build_all() {
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local floppy=""
+  [ -f "$freedos_floppy" ] && floppy="$(cd "$(dirname "$freedos_floppy")" && pwd)/$(basename "$freedos_floppy")"
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATCHER_FREEDOS_FLOPPY="$floppy" >/dev/null
   cmake --build "$build" -j "$(nproc)"
 }
 
@@ -45,7 +62,7 @@ run_demo() {
 
 case "${1:-}" in
   demo) install_missing; build_all; run_demo ;;
-  test) install_missing; build_all; cmake --build "$build" --target package >/dev/null
+  test) install_missing; install_emulators; build_all; cmake --build "$build" --target package >/dev/null
         ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   bench) install_missing; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
          "$build/bench/patcher_bench" ;;

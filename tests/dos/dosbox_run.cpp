@@ -30,7 +30,7 @@ void MakeOpen(const std::string& path) { chmod(path.c_str(), 0777); }
 
 }  // namespace
 
-DosBoxRun::DosBoxRun() {
+DosBoxRun::DosBoxRun(DosMachine machine, const std::string& cpuType) : machine_(machine), cpuType_(cpuType) {
   drive_ = dir_.File("c");
   fs::create_directories(drive_);
   fs::create_directories(dir_.File("home"));
@@ -63,20 +63,38 @@ int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string
   if (drive != 0) batch_.push_back(std::string(1, drive) + ":");
   for (const std::string& line : before) batch_.push_back(line);
   batch_.push_back(command + " > C:\\" + c.Folder + "\\OUT.TXT");
-  batch_.push_back("RCLOG C:\\RC.TXT");
+  if (machine_ == DosMachine::DosBox) {
+    batch_.push_back("RCLOG C:\\RC.TXT");
+  } else {
+    // The exit status through plain batch lines, which run on any
+    // processor: the last level reached is the status.
+    for (int level = 0; level < 256; level++) {
+      batch_.push_back("IF ERRORLEVEL " + std::to_string(level) + " SET RC=" + std::to_string(level));
+    }
+    batch_.push_back("ECHO %RC%>> C:\\RC.TXT");
+  }
   batch_.push_back("SCRSAVE C:\\SCR.BIN");
   if (drive != 0) batch_.push_back("C:");
   return index;
 }
 
 void DosBoxRun::MountImage(char letter, const std::string& hostPath, const std::string& options) {
-  mounts_.push_back(std::string("imgmount ") + letter + " \"" + hostPath + "\" " + options);
+  if (machine_ == DosMachine::DosBox) {
+    mounts_.push_back(std::string("imgmount ") + letter + " \"" + hostPath + "\" " + options);
+    return;
+  }
+  // DOSBox-X sees only the files given to it: the image goes onto C: and
+  // comes back to its place after the run.
+  const std::string copy = "IMAGE" + std::to_string(imageCopies_.size() / 2 + 1) + ".IMG";
+  fs::copy_file(hostPath, drive_ + "/" + copy, fs::copy_options::overwrite_existing);
+  imageCopies_.push_back(hostPath);
+  imageCopies_.push_back(copy);
+  mounts_.push_back(std::string("imgmount ") + letter + " " + copy + " " + options);
 }
 
 void DosBoxRun::AddLine(const std::string& line) { batch_.push_back(line); }
 
-// Screen n (from 0) of a file of screens that SCRSAVE appended to.
-static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t n) {
+DosScreen ParseDosScreen(const std::vector<uint8_t>& bytes, size_t n) {
   const size_t at = n * DosScreen::Bytes;
   DosScreen screen;
   for (int row = 0; row < 25; row++) {
@@ -96,9 +114,70 @@ static DosScreen ParseScreen(const std::vector<uint8_t>& bytes, size_t n) {
 
 bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   batch_.push_back("CD \\");
+  if (machine_ == DosMachine::DosBoxX) batch_.push_back("ECHO ended> C:\\DONE.TXT");
   std::ofstream bat(drive_ + "/RUN.BAT", std::ios::binary);
   for (const std::string& line : batch_) bat << line << "\r\n";
   bat.close();
+  const bool finished = machine_ == DosMachine::DosBox ? RunDosBox(timeoutSeconds, cycles)
+                                                       : RunDosBoxX(timeoutSeconds);
+  if (!finished) return false;
+
+  std::ifstream rc(drive_ + "/RC.TXT");
+  const std::vector<uint8_t> screens = SavedScreenBytes();
+  for (size_t i = 0; i < cases_.size(); i++) {
+    DosCase& c = cases_[i];
+    std::string line;
+    if (std::getline(rc, line)) c.ExitCode = std::stoi(line);
+    const std::vector<uint8_t> report = ReadBytes(drive_ + "/" + c.Folder + "/OUT.TXT");
+    c.Report.assign(report.begin(), report.end());
+    if (screens.size() >= (i + 1) * DosScreen::Bytes) c.Screen = ParseDosScreen(screens, i);
+  }
+  return true;
+}
+
+// Waits for a child until it ends, or kills it once the time is up; true
+// when it ended by itself, with its exit status in status.
+static bool Await(pid_t child, int timeoutSeconds, int& status) {
+  for (int waited = 0; waited < timeoutSeconds * 20; waited++) {
+    if (waitpid(child, &status, WNOHANG) == child) return true;
+    struct timespec pause = {0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+bool DosBoxRun::RunDosBoxX(int timeoutSeconds) {
+  const std::string conf = dir_.File("dosbox-x.conf");
+  std::ofstream out(conf);
+  out << "[sdl]\nautolock=false\n[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+         "[cpu]\ncore=normal\ncputype=" << cpuType_ << "\ncycles=max\n"
+         "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+         "[autoexec]\nmount c .\n";
+  for (const std::string& mount : mounts_) out << mount << "\n";
+  out << "c:\ncall RUN.BAT\n";
+  out.close();
+  const pid_t child = fork();
+  if (child == 0) {
+    freopen("/dev/null", "r", stdin);
+    freopen((dir_.File("dosbox-x.log")).c_str(), "w", stdout);
+    dup2(1, 2);
+    const std::string seconds = std::to_string(timeoutSeconds);
+    execlp(NODE_PROGRAM, NODE_PROGRAM, DOSBOXX_DRIVER, EMULATORS_JS, drive_.c_str(), conf.c_str(),
+           seconds.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The driver ends itself once the time is up; this allows for its start.
+  int status = -1;
+  const bool ended = Await(child, timeoutSeconds + 60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  for (size_t i = 0; i + 1 < imageCopies_.size(); i += 2) {
+    fs::copy_file(drive_ + "/" + imageCopies_[i + 1], imageCopies_[i], fs::copy_options::overwrite_existing);
+  }
+  return ended;
+}
+
+bool DosBoxRun::RunDosBox(int timeoutSeconds, const std::string& cycles) {
   const std::string conf = dir_.File("dosbox.conf");
   std::ofstream out(conf);
   out << "[sdl]\noutput=surface\n"
@@ -130,34 +209,11 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
     }
     _exit(127);
   }
-  bool finished = false;
-  for (int waited = 0; waited < timeoutSeconds * 20; waited++) {
-    if (waitpid(child, nullptr, WNOHANG) == child) {
-      finished = true;
-      break;
-    }
-    struct timespec pause = {0, 50 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
-  if (!finished) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return false;
-  }
-
-  std::ifstream rc(drive_ + "/RC.TXT");
-  const std::vector<uint8_t> screens = SavedScreenBytes();
-  for (size_t i = 0; i < cases_.size(); i++) {
-    DosCase& c = cases_[i];
-    std::string line;
-    if (std::getline(rc, line)) c.ExitCode = std::stoi(line);
-    const std::vector<uint8_t> report = ReadBytes(drive_ + "/" + c.Folder + "/OUT.TXT");
-    c.Report.assign(report.begin(), report.end());
-    if (screens.size() >= (i + 1) * DosScreen::Bytes) c.Screen = ParseScreen(screens, i);
-  }
-  return true;
+  // DOSBox ends with the batch, by the autoexec's exit.
+  int status = -1;
+  return Await(child, timeoutSeconds, status);
 }
 
 std::vector<uint8_t> DosBoxRun::SavedScreenBytes() const { return ReadBytes(drive_ + "/SCR.BIN"); }
 
-DosScreen DosBoxRun::SavedScreen(size_t n) const { return ParseScreen(SavedScreenBytes(), n); }
+DosScreen DosBoxRun::SavedScreen(size_t n) const { return ParseDosScreen(SavedScreenBytes(), n); }

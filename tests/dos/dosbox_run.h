@@ -1,5 +1,7 @@
 // Boots DOSBox headless on a scratch drive C: and runs a batch of cases,
-// each in its own folder, collecting exit status, report and screen.
+// each in its own folder, collecting exit status, report and screen: the
+// dosbox program (0.74), or DOSBox-X as the npm package "emulators" runs
+// it under Node.
 #ifndef TESTS_DOS_DOSBOX_RUN_H
 #define TESTS_DOS_DOSBOX_RUN_H
 
@@ -21,6 +23,9 @@ struct DosScreen {
   int CursorColumn = 0;                 // 1-based
 };
 
+// Screen n (from 0) of bytes that SCRSAVE wrote, one screen after another.
+DosScreen ParseDosScreen(const std::vector<uint8_t>& bytes, size_t n);
+
 struct DosCase {
   std::string Folder;  // C:\Cnn
   int ExitCode = -1;
@@ -28,9 +33,12 @@ struct DosCase {
   DosScreen Screen;
 };
 
+enum class DosMachine { DosBox, DosBoxX };
+
 class DosBoxRun {
  public:
-  DosBoxRun();
+  // cpuType is DOSBox-X's [cpu] cputype.
+  explicit DosBoxRun(DosMachine machine = DosMachine::DosBox, const std::string& cpuType = "auto");
 
   // The host path of a file in a case's folder.
   std::string File(int index, const std::string& name) const;
@@ -59,8 +67,14 @@ class DosBoxRun {
  private:
   std::vector<uint8_t> SavedScreenBytes() const;
 
+  bool RunDosBox(int timeoutSeconds, const std::string& cycles);
+  bool RunDosBoxX(int timeoutSeconds);
+
+  DosMachine machine_;
+  std::string cpuType_;
   ScratchDir dir_;
   std::string drive_;
+  std::vector<std::string> imageCopies_;  // DOSBox-X: host images and their copies on C:
   std::vector<std::string> batch_;
   std::vector<std::string> mounts_;
   std::vector<DosCase> cases_;

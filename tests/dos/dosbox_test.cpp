@@ -566,3 +566,81 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   EXPECT_NE(std::string(said.begin(), said.end()).find("Can't create drive from file."), std::string::npos);
   EXPECT_EQ(ReadBytes(locked), lockedBefore);
 }
+
+// DOSBox-X, as the npm package "emulators" runs it under Node: the main
+// paths, a read-only file on a FAT image, and processors older than the
+// 386, on which each program says so and ends by itself, touching no file.
+TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
+  if (std::string(EMULATORS_JS).empty()) {
+    GTEST_SKIP() << "needs Node and the npm package emulators in the build folder's node/ "
+                    "(./dev.sh installs them)";
+  }
+  ScratchDir images;
+  const std::string floppy = images.File("floppy.img");
+  ASSERT_TRUE(Sh("mkfs.fat -C '" + floppy + "' 1440 >/dev/null"));
+  const std::string rb = images.File("RB.EXE");
+  const std::string ap = images.File("AP.EXE");
+  ASSERT_TRUE(WriteBytes(rb, MakeTarget(GameLayout(KeldraSites, AnchorAt, 9000))));
+  ASSERT_TRUE(WriteBytes(ap, MakeTarget(GameLayout(VansorSites, AnchorAt, 9000))));
+  ASSERT_TRUE(PutOnImage(floppy, 0, rb, "RB.EXE"));
+  ASSERT_TRUE(PutOnImage(floppy, 0, ap, "AP.EXE"));
+  ASSERT_TRUE(Sh("mattrib -i '" + floppy + "' +r ::RB.EXE"));
+
+  DosBoxRun dos(DosMachine::DosBoxX);
+  dos.MountImage('A', floppy, "-t floppy");
+  const int patch = dos.AddCase({Keys({KeyY})}, "KELDRA 5");
+  const int restore = dos.AddCase({Keys({KeyY})}, "VANSOR 0");
+  const int cancel = dos.AddCase({Keys({KeyN})}, "KELDRA 5");
+  const int missing = dos.AddCase({Keys({KeyY})}, "VANSOR 5");
+  const int readOnly = dos.AddCase({Keys({KeyY})}, "KELDRA 5", 'A');
+  const int control = dos.AddCase({Keys({KeyY})}, "VANSOR 5", 'A');
+  PutGame(dos, patch, KeldraProfile);
+  PutGame(dos, restore, VansorProfile);
+  PutGame(dos, cancel, KeldraProfile);
+  const std::vector<uint8_t> keldra = ReadBytes(dos.File(cancel, "RB.EXE"));
+  ASSERT_TRUE(dos.Boot(300));
+
+  const auto rows = [&](int index) { return dos.Case(index).Screen.Rows; };
+  EXPECT_EQ(rows(patch), Trimmed(Then(Banner(KeldraProfile),
+                                      {"Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
+                                       Locating(39), Patched, "", "Patch Complete", ""})));
+  EXPECT_EQ(Sites(dos, patch, KeldraProfile), Written(KeldraSites, 5, 0xC8));
+  EXPECT_EQ(rows(restore)[9], Restored);
+  EXPECT_EQ(Sites(dos, restore, VansorProfile), Written(VansorSites, 0, 0xC8));
+  EXPECT_EQ(rows(cancel), Trimmed(Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""})));
+  EXPECT_EQ(ReadBytes(dos.File(cancel, "RB.EXE")), keldra);
+  EXPECT_EQ(rows(missing), Trimmed(Then(Banner(VansorProfile),
+                                        {"Checking Files", Missing(VansorProfile), "", "Patch Not Installed", ""})));
+  for (int i : {patch, restore, cancel, missing, control}) {
+    EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
+    EXPECT_EQ(dos.Case(i).Report, "") << i;
+  }
+  // The report of a run on A: does not reach the file on C: that takes
+  // the standard output there; the screen and the status say the same.
+  EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
+  EXPECT_EQ(rows(readOnly), Trimmed(Then(Banner(KeldraProfile),
+                                         {"Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile)})));
+  const std::string scratch = images.File("read.bin");
+  EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadBytes(rb));
+  EXPECT_EQ(rows(control)[11], "Patch Complete");
+  EXPECT_EQ(SitesOf(VansorSites, ReadFromImage(floppy, 0, "AP.EXE", scratch), AnchorAt),
+            Written(VansorSites, 5, 0));
+
+  // An 80286 and an 8086: one line on standard output, exit status 242.
+  for (const char* cpu : {"286", "8086"}) {
+    SCOPED_TRACE(cpu);
+    DosBoxRun old(DosMachine::DosBoxX, cpu);
+    const int k = old.AddCase({}, "KELDRA 5");
+    const int v = old.AddCase({}, "VANSOR 0");
+    PutGame(old, k, KeldraProfile);
+    PutGame(old, v, VansorProfile);
+    const std::vector<uint8_t> games[] = {ReadBytes(old.File(k, "RB.EXE")), ReadBytes(old.File(v, "AP.EXE"))};
+    ASSERT_TRUE(old.Boot(120)) << "the runs did not end by themselves";
+    for (int i : {k, v}) {
+      EXPECT_EQ(old.Case(i).ExitCode, 242) << i;
+      EXPECT_EQ(old.Case(i).Report, "Needs a 386 or later processor.\r\n") << i;
+    }
+    EXPECT_EQ(ReadBytes(old.File(k, "RB.EXE")), games[0]);
+    EXPECT_EQ(ReadBytes(old.File(v, "AP.EXE")), games[1]);
+  }
+}
