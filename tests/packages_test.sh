@@ -46,7 +46,7 @@ listings)
   # Each Linux .tar.gz unpacks into a folder of its own; its programs are
   # static programs for its architecture, so they need no shared library,
   # and ask for no newer kernel than the README says.
-  for arch in "x86_64:3.2.0:Advanced Micro Devices X86-64" "aarch64:3.7.0:AArch64"; do
+  for arch in "x86_64:3.2.0:Advanced Micro Devices X86-64" "aarch64:3.7.0:AArch64" "armv7l:3.2.0:ARM"; do
     kernel=${arch#*:}
     kernel=${kernel%%:*}
     top=keldra-vansor-$version-linux-${arch%%:*}
@@ -72,7 +72,7 @@ listings)
   done
   # Each Debian package is for its architecture, with dynamic programs and
   # a dependency on the C library.
-  for arch in "amd64:Advanced Micro Devices X86-64" arm64:AArch64; do
+  for arch in "amd64:Advanced Micro Devices X86-64" arm64:AArch64 armhf:ARM; do
     deb=$build/keldra-vansor_${version}_${arch%%:*}.deb
     [ -f "$deb" ] || fail "missing $deb"
     expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
@@ -88,8 +88,18 @@ Architecture: ${arch%%:*}" ] || fail "$deb: wrong name, version, section or arch
     dpkg-deb -x "$deb" "$unpacked"
     readelf -h "$unpacked/usr/games/keldra" | grep -q "Machine: *${arch#*:}$" ||
       { rm -rf "$unpacked"; fail "$deb: keldra is not for ${arch%%:*}"; }
-    readelf -d "$unpacked/usr/games/keldra" | grep -q 'NEEDED.*libc\.so\.6' ||
-      { rm -rf "$unpacked"; fail "$deb: keldra does not use the shared C library"; }
+    # Each program needs the shared C library and nothing else, at least
+    # the version whose symbols it asks for: the package depends on that.
+    depends=$(dpkg-deb -f "$deb" Depends)
+    oldest=$(sed -n 's/^libc6 (>= \([0-9.]*\))$/\1/p' <<< "$depends")
+    for name in keldra vansor; do
+      program=$unpacked/usr/games/$name
+      needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+      [ "$needed" = "libc.so.6" ] || { rm -rf "$unpacked"; fail "$deb: $name needs $needed"; }
+      newest=$(readelf -W --dyn-syms "$program" | grep -o '@GLIBC_[0-9.]*' | sed 's/@GLIBC_//' | sort -V | tail -1)
+      dpkg --compare-versions "$oldest" ge "$newest" ||
+        { rm -rf "$unpacked"; fail "$deb: $name asks for the C library $newest, the package depends on $depends"; }
+    done
     rm -rf "$unpacked"
   done
   ;;
@@ -104,7 +114,7 @@ documents)
   done
   # The manual page lints clean, and the exit codes of both documents
   # agree where the platforms do: the manual page has the POSIX-only ones
-  # (33, 240, 241), the DOS document the DOS-only one (200).
+  # (33, 240, 241), the DOS document the DOS-only ones (200, 242).
   warnings=$(groff -mdoc -ww -z "$build/docs/keldra.6" 2>&1) || fail "groff: $warnings"
   [ -z "$warnings" ] || fail "groff: $warnings"
   # The page is a games page of this project, in its header and footer.
@@ -119,7 +129,7 @@ documents)
   doc_codes=$(tr -d '\r' < "$build/docs/KELDRA.DOC" |
     awk '/^EXIT CODES/ {on = 1} /^Other codes/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
   [ "$man_codes" = "0 2 3 4 5 33 100 101 103 150 152 162 203 240 241 255 " ] || fail "manual page codes: $man_codes"
-  [ "$doc_codes" = "0 2 3 4 5 100 101 103 150 152 162 200 203 255 " ] || fail "DOS document codes: $doc_codes"
+  [ "$doc_codes" = "0 2 3 4 5 100 101 103 150 152 162 200 203 242 255 " ] || fail "DOS document codes: $doc_codes"
   win_codes=$(tr -d '\r' < "$build/docs/KELDRA.TXT" |
     awk '/^EXIT CODES/ {on = 1} /^Ctrl-C, Ctrl-Break/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
   [ "$win_codes" = "0 2 3 4 5 32 33 100 101 103 150 152 162 203 240 241 255 " ] ||
@@ -140,7 +150,7 @@ documents)
 lint)
   # What Debian's and the manual page's own checkers say.
   command -v lintian >/dev/null && command -v mandoc >/dev/null || { echo "needs lintian and mandoc"; exit 77; }
-  for deb in "$build"/keldra-vansor_${version}_{amd64,arm64}.deb; do
+  for deb in "$build"/keldra-vansor_${version}_{amd64,arm64,armhf}.deb; do
     [ -f "$deb" ] || fail "missing $deb"
     report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
     [ -z "$report" ] || fail "lintian $deb: $report"

@@ -13,6 +13,12 @@
 
 #include "platform/posix/host.h"
 
+// A 32-bit build without 64-bit file offsets would take a file of 2 GiB or
+// more for a missing one, and stop reading a directory at an entry whose
+// offset or inode number does not fit: it must not build.
+static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit (_FILE_OFFSET_BITS=64)");
+static_assert(sizeof(ino_t) >= 8, "inode numbers must be 64-bit (_FILE_OFFSET_BITS=64)");
+
 // A name cut to the length the file services use, split at its last '/'.
 struct SplitName {
   char Path[FileNameLimit + 1];

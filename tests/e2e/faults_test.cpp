@@ -228,7 +228,7 @@ void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, R
 // The builds of the POSIX program that the write's faults are tried on:
 // the host's, the static one of the .tar.gz and, under qemu's user-mode
 // emulator, whose system calls strace sees as the program's, the aarch64
-// one.
+// and the armv7l ones.
 struct Build {
   const char* Name;
   Command Keldra;
@@ -243,7 +243,11 @@ INSTANTIATE_TEST_SUITE_P(Builds, WriteFaults,
                          testing::Values(Build{"Posix", HostKeldra}, Build{"Static", {KELDRA_STATIC}}
 #ifdef KELDRA_AARCH64
                                          ,
-                                         Build{"Aarch64", {QEMU_AARCH64, KELDRA_AARCH64}}
+                                         Build{"Aarch64", {QEMU_AARCH64, "-cpu", CPU_AARCH64, KELDRA_AARCH64}}
+#endif
+#ifdef KELDRA_ARMV7L
+                                         ,
+                                         Build{"Armv7l", {QEMU_ARMV7L, "-cpu", CPU_ARMV7L, KELDRA_ARMV7L}}
 #endif
                                          ),
                          NameOf);

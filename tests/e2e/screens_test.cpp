@@ -99,22 +99,26 @@ std::vector<SiteCase> SiteCases() {
 }
 
 // The programs of one platform, and how they are started: by themselves,
-// under Wine, or by an emulator (Runner) that takes the program as its
-// first argument.
+// under Wine, or by an emulator (Runner) that takes the processor it
+// emulates and the program as its first arguments.
 struct Platform {
   const char* Name;
   const char* KeldraPath;
   const char* VansorPath;
   bool UnderWine;
   const char* Runner = nullptr;
+  const char* Cpu = nullptr;
 };
 
 const Platform Posix = {"Posix", KELDRA_PROGRAM, VANSOR_PROGRAM, false};
 // The statically linked programs of the .tar.gz.
 const Platform Static = {"Static", KELDRA_STATIC, VANSOR_STATIC, false};
+// The ARM programs of the .tar.gz files, under qemu's user-mode emulator.
 #ifdef KELDRA_AARCH64
-// The aarch64 programs of the .tar.gz, under qemu's user-mode emulator.
-const Platform Aarch64 = {"Aarch64", KELDRA_AARCH64, VANSOR_AARCH64, false, QEMU_AARCH64};
+const Platform Aarch64 = {"Aarch64", KELDRA_AARCH64, VANSOR_AARCH64, false, QEMU_AARCH64, CPU_AARCH64};
+#endif
+#ifdef KELDRA_ARMV7L
+const Platform Armv7l = {"Armv7l", KELDRA_ARMV7L, VANSOR_ARMV7L, false, QEMU_ARMV7L, CPU_ARMV7L};
 #endif
 
 void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.Name; }
@@ -142,7 +146,7 @@ class Screens : public testing::TestWithParam<Platform> {
     setup.Directory = dir_.Path();
     if (GetParam().UnderWine) WineSetup(setup);
     if (GetParam().Runner != nullptr) {
-      setup.Arguments.insert(setup.Arguments.begin(), setup.Program);
+      setup.Arguments.insert(setup.Arguments.begin(), {"-cpu", GetParam().Cpu, setup.Program});
       setup.Program = GetParam().Runner;
     }
     return setup;
@@ -238,6 +242,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, PosixScreens, testing::Values(Posix, Static),
 INSTANTIATE_TEST_SUITE_P(Aarch64Programs, Screens, testing::Values(Aarch64), NameOf);
 INSTANTIATE_TEST_SUITE_P(Aarch64Programs, PosixScreens, testing::Values(Aarch64), NameOf);
 #endif
+#ifdef KELDRA_ARMV7L
+INSTANTIATE_TEST_SUITE_P(Armv7lPrograms, Screens, testing::Values(Armv7l), NameOf);
+INSTANTIATE_TEST_SUITE_P(Armv7lPrograms, PosixScreens, testing::Values(Armv7l), NameOf);
+#endif
 #ifdef KELDRA_EXE
 INSTANTIATE_TEST_SUITE_P(WindowsPrograms, Screens,
                          testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
@@ -302,6 +310,57 @@ TEST_P(Screens, PatchAndRestoreWithBothPrograms) {
 
 // The first run of characters above the blank in the arguments joined by
 // blanks is the value; a capital Y typed ahead answers the prompt.
+// A target of 2 GiB or more is no game of these (sparse files: they take
+// no room), whatever its size would read as in 32 bits (4 GiB + 12 KiB as
+// 12 KiB, 6 GiB as 2 GiB): it is refused and left as it was. A target
+// named in lower case is the game's, found and patched where it is.
+TEST_P(PosixScreens, LargeTargetsAreRefusedAndALowerCaseNameIsFound) {
+  const TargetProfile& p = KeldraProfile;
+  for (const off_t size : {off_t{1} << 31, (off_t{1} << 32) + 12 * 1024, off_t{6} << 30}) {
+    MakeGame(Keldra);
+    ASSERT_EQ(truncate(Target(Keldra).c_str(), size), 0);
+    struct stat before;
+    ASSERT_EQ(stat(Target(Keldra).c_str(), &before), 0);
+    TerminalRun run(Setup(Keldra, {"5"}));
+    ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << size;
+    // However many dots the line has, it is the locator's.
+    Rows screen = run.Screen();
+    const Rows expected = Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(0),
+                                           Unrecognized, NotPatched(p), "", ""});
+    const size_t locating = std::find(expected.begin(), expected.end(), Locating(0)) - expected.begin();
+    EXPECT_EQ(screen[locating].rfind(Locating(0), 0), 0u) << size << ": " << screen[locating];
+    screen[locating] = Locating(0);
+    EXPECT_EQ(screen, expected) << size;
+    EXPECT_EQ(run.Stdout(), "") << size;
+    struct stat after;
+    ASSERT_EQ(stat(Target(Keldra).c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_blocks, before.st_blocks) << size << ": a byte was written";
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << size;
+    EXPECT_TRUE(run.ModeRestored());
+    std::vector<uint8_t> start(original_.size());
+    FILE* file = fopen(Target(Keldra).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fread(start.data(), 1, start.size(), file), start.size());
+    fclose(file);
+    EXPECT_EQ(start, original_) << size;
+  }
+  ASSERT_EQ(unlink(Target(Keldra).c_str()), 0);
+  MakeGame(Keldra);
+  const std::string lower = dir_.File("rb.exe");
+  ASSERT_EQ(rename(Target(Keldra).c_str(), lower.c_str()), 0);
+  TerminalRun run(Setup(Keldra, {"5"}));
+  ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
+  ExpectScreen(run,
+               Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(39), Patched, "",
+                                "Patch Complete", ""}),
+               14);
+  EXPECT_EQ(access(Target(Keldra).c_str(), F_OK), -1) << "a second file was made";
+  const std::vector<uint8_t> after = ReadBytes(lower);
+  ASSERT_EQ(after.size(), original_.size());
+  EXPECT_EQ(SitesOf(KeldraSites, after, AnchorAt), Written(KeldraSites, 5, 0xC8));
+}
+
 TEST_P(PosixScreens, FirstArgumentIsTheFirstRunOfNonBlanks) {
   struct Case {
     std::vector<std::string> Arguments;

@@ -1,8 +1,8 @@
 // The programs of each .tar.gz, as a player unpacks them, run in a root
 // that holds nothing but the program, its target and the two devices it
 // opens (the terminal and the null device): no C library, no loader, no
-// other file. The aarch64 programs take qemu's user-mode emulator, itself
-// a static program, into their root as well.
+// other file. The ARM programs take qemu's user-mode emulator, itself a
+// static program, into their root as well.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -30,12 +30,16 @@ const uint32_t AnchorAt = 5000;
 struct Tarball {
   const char* Architecture;  // as in the file name
   const char* Runner;        // copied into the root and started there, or none
+  const char* Cpu;           // the processor the runner emulates
 };
 
 const Tarball Tarballs[] = {
-    {"x86_64", nullptr},
+    {"x86_64", nullptr, nullptr},
 #ifdef QEMU_AARCH64
-    {"aarch64", QEMU_AARCH64},
+    {"aarch64", QEMU_AARCH64, CPU_AARCH64},
+#endif
+#ifdef QEMU_ARMV7L
+    {"armv7l", QEMU_ARMV7L, CPU_ARMV7L},
 #endif
 };
 
@@ -71,7 +75,7 @@ TEST(Tarballs, EachProgramRunsAndPatchesInARootOfItsOwn) {
       setup.Arguments = {root.Path()};
       if (tarball.Runner != nullptr) {
         ASSERT_TRUE(Copy(tarball.Runner, root.File("runner")));
-        setup.Arguments.push_back("/runner");
+        setup.Arguments.insert(setup.Arguments.end(), {"/runner", "-cpu", tarball.Cpu});
       }
       setup.Arguments.push_back(std::string("/") + game.Program);
       setup.Arguments.push_back("5");
