@@ -1,6 +1,10 @@
-// The failure state, the small rules and the console's output rules that
-// every platform's services share.
+// The failure state, the small rules, the console's output rules, the
+// steps around a key read and the start and end of a run that every
+// platform's services share.
 #include "platform/shared.h"
+
+#include "platform/key_word.h"
+#include "platform/report.h"
 
 static uint8_t PendingFailure = NoFailure;
 
@@ -92,4 +96,40 @@ void WriteChar(char c) {
   PutCharacter(static_cast<uint8_t>(c));
   SendConsoleOutput();
   HandleBreak();
+}
+
+// The keyboard, on the steps each platform gives.
+uint8_t PendingScanCode = 0;
+
+void HandleBreak() {
+  if (!TakeBreakRequest()) return;
+  DropTypedKeys();
+  WriteCharacters("^C\r\n", false);
+  EndRun(InterruptedStatus);
+}
+
+uint8_t ReadKeyNoEcho() {
+  uint8_t result;
+  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(NextKeyWord(), PendingScanCode);
+  HandleBreak();
+  return result;
+}
+
+// The start and the end of a run.
+void RequireConsole(bool consoleStarted) {
+  if (consoleStarted) return;
+  ExplainNoConsole();
+  SetFailure(NoConsole);
+  FailureCheck();
+}
+
+void EndRun(uint8_t status) {
+  SettleRun();
+  LeaveWith(status);
+}
+
+void FailRun(uint8_t code, FailureSite site) {
+  SettleRun();
+  WriteReport(code, site);
+  LeaveWith(code);
 }

@@ -42,14 +42,45 @@ enum ConsoleMove { RingBell, StepBack, LineFeed, CarriageReturn, NextRowStart };
 
 // What each platform does for the rules: shows a glyph at the cursor (the
 // rules then count the column on), makes a move, sends what was put to
-// the screen, and ends the run with ^C after the break key.
+// the screen.
 void PutGlyph(uint8_t code);
 void PutMove(ConsoleMove move);
 void SendConsoleOutput();
+
+// Ends the run with ^C and InterruptedStatus once the break key was
+// pressed, with the keys typed ahead thrown away; the same steps on every
+// platform, on the keyboard's steps below.
 void HandleBreak();
+
+// A scan code that ReadKeyNoEcho gives on its next call (0 for none);
+// a platform clears it when it starts its console.
+extern uint8_t PendingScanCode;
+
+// What each platform does for the keyboard: waits for one key and gives it
+// as the PC keyboard BIOS does (scan code high, character code low; 0 for
+// Ctrl-Break), throws away the keys typed and not yet read, and answers
+// whether the break key was pressed since it last answered yes.
+uint16_t NextKeyWord();
+void DropTypedKeys();
+bool TakeBreakRequest();
 
 // The fixed check-site pair for a code address inside this program; each
 // platform has its own.
 FailureSite SiteOf(const void* codeAddress);
+
+// The end of a run, the same on every platform: what the run took is
+// settled or given back, the report of a failure is written, and the
+// program leaves with its status. What each platform does for it: settles
+// the run (interrupts held from there on, the console's mode, the
+// system's vectors, files left open), writes the report line, and leaves.
+void SettleRun();
+void WriteReport(uint8_t code, FailureSite site);
+[[noreturn]] void LeaveWith(uint8_t status);
+
+// Ends the run with NoConsole, after the platform has said why on its
+// standard error, when its console did not start: without one the program
+// can't show its warning or take its answer.
+void RequireConsole(bool consoleStarted);
+void ExplainNoConsole();
 
 #endif

@@ -3,7 +3,6 @@
 // BIOS.
 #include "platform/dos/bios.h"
 #include "platform/dos/host.h"
-#include "platform/key_word.h"
 
 static uint16_t ScreenSegment = 0xB800;
 static uint16_t PageOffset = 0;
@@ -11,7 +10,6 @@ static uint16_t PageBits = 0;  // the active page in BH
 static uint8_t Rows = 25;
 static uint8_t Row = 0;
 static uint8_t ScreenAttribute = 0x07;
-static uint8_t PendingScanCode = 0;
 
 // Function 0Fh: AL the mode, AH the columns, BH the page.
 static uint8_t ReadVideoMode() {
@@ -91,18 +89,17 @@ void ClearScreen() {
   PlaceCursor();
 }
 
-// Ends the run with ^C once Ctrl-Break was pressed.
-void HandleBreak() {
-  if (!BreakRequested) return;
+bool TakeBreakRequest() {
+  if (!BreakRequested) return false;
   BreakRequested = 0;
-  while (KeyIsWaiting()) ReadKeyWord();
-  WriteCharacters("^C\r\n", false);
-  EndRun(InterruptedStatus);
+  return true;
 }
 
-uint8_t ReadKeyNoEcho() {
-  uint8_t result;
-  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(ReadKeyWord(), PendingScanCode);
-  HandleBreak();
-  return result;
+void DropTypedKeys() {
+  while (KeyIsWaiting()) ReadKeyWord();
 }
+
+uint16_t NextKeyWord() { return ReadKeyWord(); }
+
+// A PC always has its screen and keyboard: the console always starts.
+void ExplainNoConsole() {}

@@ -171,7 +171,7 @@ bool FirstArgument(char argument[256]) {
   return FirstWordOf(reinterpret_cast<const char*>(0x81), argument);
 }
 
-[[noreturn]] static void Terminate(uint8_t status) {
+void LeaveWith(uint8_t status) {
   Dos(static_cast<uint16_t>(0x4C00 | status));
   for (;;) {
   }
@@ -183,25 +183,18 @@ bool FirstArgument(char argument[256]) {
 // program's end, is cleared first, so that none of the calls here meets
 // it. Then every file the run left open is closed: a close that must
 // write to a disk that refuses it fails through the program's
-// critical-error handler, where DOS's own would ask the player.
-__attribute__((noinline)) static void SettleRun() {
+// critical-error handler, where DOS's own would ask the player. The
+// vectors go back last.
+void SettleRun() {
   ClearBits(BiosData, 0x71, 0x80);
   CloseOwnHandles();
-}
-
-void EndRun(uint8_t status) {
-  SettleRun();
   GiveVectorsBack();
-  Terminate(status);
 }
 
 // Writes "Runtime error CCC at SSSS:OOOO." and a line end to standard
 // output, character by character. Every site's segment is 0 (SiteOf), and
 // saying so here spares the code that would print it.
-void FailRun(uint8_t code, FailureSite site) {
-  SettleRun();
-  GiveVectorsBack();
+void WriteReport(uint8_t code, FailureSite site) {
   const ReportLine line = FormatReport(code, {0, site.Offset});
   for (const char* p = line.Text; *p != 0; p++) Dos(0x0600, 0, 0, static_cast<uint8_t>(*p));
-  Terminate(code);
 }

@@ -3,10 +3,10 @@
 
 extern "C" __attribute__((used)) void DosMain() {
   TakeSystemVectors();
-  // A PC always has its screen and keyboard: the console always starts.
-  StartConsole();
+  const bool consoleStarted = StartConsole();
   // The Ctrl-Break watcher comes last, with the console.
   TakeBreakVector();
+  RequireConsole(consoleStarted);
   RunProgram();
   EndRun(0);
 }

@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/key_word.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/host.h"
 
@@ -17,7 +16,6 @@ volatile sig_atomic_t BreakRequested = 0;
 static int ConsoleFd = -1;
 static bool ModeChanged = false;
 static struct termios SavedMode;
-static uint8_t PendingScanCode = 0;
 
 // How long the rest of an escape sequence may take to arrive.
 static const int EscapeWaitMs = 50;
@@ -170,14 +168,14 @@ void ClearScreen() {
   ConsoleColumn = 0;
 }
 
-// Ends the run with ^C after the interrupt key, as Ctrl-Break does on the PC.
-void HandleBreak() {
-  if (!BreakRequested) return;
+// The interrupt key stands for the PC's Ctrl-Break.
+bool TakeBreakRequest() {
+  if (!BreakRequested) return false;
   BreakRequested = 0;
-  tcflush(ConsoleFd, TCIFLUSH);
-  WriteCharacters("^C\r\n", false);
-  EndRun(InterruptedStatus);
+  return true;
 }
+
+void DropTypedKeys() { tcflush(ConsoleFd, TCIFLUSH); }
 
 // One byte from the terminal, waiting at most waitMs (forever when -1);
 // -1 when none came in time or the interrupt key was pressed. The
@@ -300,12 +298,14 @@ static KeyWord ReadTerminalKey() {
   return {static_cast<uint8_t>(b), 0};
 }
 
-uint8_t ReadKeyNoEcho() {
-  uint8_t result;
-  if (!TakePendingScanCode(PendingScanCode, result)) {
-    const KeyWord key = ReadTerminalKey();
-    result = KeyResult(static_cast<uint16_t>(key.ScanCode << 8 | key.Character), PendingScanCode);
+uint16_t NextKeyWord() {
+  const KeyWord key = ReadTerminalKey();
+  return static_cast<uint16_t>(key.ScanCode << 8 | key.Character);
+}
+
+void ExplainNoConsole() {
+  static const char Reason[] = "A terminal is required: this program shows a warning and waits for a key.\n";
+  if (write(STDERR_FILENO, Reason, sizeof Reason - 1) < 0) {
+    // Nothing more can be said; the report still carries the code.
   }
-  HandleBreak();
-  return result;
 }

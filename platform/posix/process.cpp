@@ -218,7 +218,7 @@ void OpenStandardDescriptors() {
 // Writes the report line to standard output, unless standard output is
 // the target itself (keldra 5 >>RB.EXE): the line must not land in the
 // game's file. The exit status still tells the failure.
-static void WriteReport(uint8_t code, FailureSite site) {
+void WriteReport(uint8_t code, FailureSite site) {
   if (IsNamedFile(STDOUT_FILENO)) return;
   const ReportLine line = FormatReport(code, site);
   const char* p = line.Text;
@@ -234,18 +234,9 @@ static void WriteReport(uint8_t code, FailureSite site) {
 
 // Signals stay blocked from here to the exit, so that the ending cannot be
 // cut short half-way.
-static void GiveBack() {
+void SettleRun() {
   HoldInterrupts();
   RestoreConsole();
 }
 
-void EndRun(uint8_t status) {
-  GiveBack();
-  _exit(status);
-}
-
-void FailRun(uint8_t code, FailureSite site) {
-  GiveBack();
-  WriteReport(code, site);
-  _exit(code);
-}
+void LeaveWith(uint8_t status) { _exit(status); }

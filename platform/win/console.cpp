@@ -1,7 +1,6 @@
 // The console on Windows: the process's own console (CONIN$, CONOUT$),
 // one key event at a time without echo, code page 437 shown through its
 // glyphs.
-#include "platform/key_word.h"
 #include "platform/win/host.h"
 
 volatile LONG BreakRequested = 0;
@@ -12,7 +11,6 @@ static HANDLE Output = INVALID_HANDLE_VALUE;
 static DWORD SavedInputMode = 0;
 static DWORD SavedOutputMode = 0;
 static volatile LONG ModeChanged = 0;
-static uint8_t PendingScanCode = 0;
 
 static void MeasureWidth() {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -110,15 +108,14 @@ void ClearScreen() {
   ConsoleColumn = 0;
 }
 
-// Ends the run with ^C after Ctrl-C or Ctrl-Break, as Ctrl-Break does on
-// the PC.
-void HandleBreak() {
-  if (!BreakRequested) return;
+// Ctrl-C and Ctrl-Break both stand for the PC's Ctrl-Break.
+bool TakeBreakRequest() {
+  if (!BreakRequested) return false;
   BreakRequested = 0;
-  FlushConsoleInputBuffer(Input);
-  WriteCharacters("^C\r\n", false);
-  EndRun(InterruptedStatus);
+  return true;
 }
+
+void DropTypedKeys() { FlushConsoleInputBuffer(Input); }
 
 // The PC scan code of an extended key, by its virtual-key code; 0 for a
 // key the PC keyboard has no such code for.
@@ -156,7 +153,7 @@ static uint8_t AsciiOf(WORD virtualKey) {
 // A key as the PC keyboard BIOS would give it: a character code, or 0
 // with a scan code for an extended key. Key releases, modifier keys and
 // other events are passed over.
-static uint16_t ReadConsoleKey() {
+uint16_t NextKeyWord() {
   for (;;) {
     const HANDLE waits[2] = {Input, BreakEvent};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
@@ -183,9 +180,8 @@ static uint16_t ReadConsoleKey() {
   }
 }
 
-uint8_t ReadKeyNoEcho() {
-  uint8_t result;
-  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(ReadConsoleKey(), PendingScanCode);
-  HandleBreak();
-  return result;
+void ExplainNoConsole() {
+  static const char Reason[] = "A console is required: this program shows a warning and waits for a key.\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), Reason, sizeof Reason - 1, &written, nullptr);
 }

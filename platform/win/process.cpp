@@ -92,28 +92,23 @@ bool FirstArgument(char argument[256]) { return FirstWordOf(CommandTail(), argum
 
 // Termination requests stay held from here to the exit, so that the
 // ending cannot be cut short half-way.
-static void GiveBack() {
+void SettleRun() {
   HoldInterrupts();
   RestoreConsole();
-}
-
-void EndRun(uint8_t status) {
-  GiveBack();
-  ExitProcess(status);
-  for (;;) {
-  }
 }
 
 // Writes the report line to standard output, unless standard output is
 // the target itself: the line must not land in the game's file. The exit
 // status still tells the failure.
-void FailRun(uint8_t code, FailureSite site) {
-  GiveBack();
+void WriteReport(uint8_t code, FailureSite site) {
   const ReportLine line = FormatReport(code, site);
   DWORD written = 0;
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!IsNamedFile(out)) WriteFile(out, line.Text, sizeof line.Text - 1, &written, nullptr);
-  ExitProcess(code);
+}
+
+void LeaveWith(uint8_t status) {
+  ExitProcess(status);
   for (;;) {
   }
 }
