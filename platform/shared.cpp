@@ -31,6 +31,24 @@ bool CheckOpen(const ByteFile& file) {
   return false;
 }
 
+uint16_t Transfer(ByteFile& file, bool write, const void* buffer, uint16_t count, uint8_t shortCode) {
+  if (!CheckOpen(file)) return 0;
+  uint16_t moved = 0;
+  if (!MoveBytes(file, write, buffer, count, moved)) return 0;
+  if (moved < count && shortCode != NoFailure) SetFailure(shortCode);
+  return moved;
+}
+
+uint16_t ReadUntilDone(ByteFile& file, uint8_t* buffer, uint16_t count) {
+  uint16_t total = 0;
+  while (total < count) {
+    const uint16_t got = Transfer(file, false, buffer + total, static_cast<uint16_t>(count - total), NoFailure);
+    if (got == 0) break;
+    total = static_cast<uint16_t>(total + got);
+  }
+  return total;
+}
+
 void CopyName(char* to, const char* from) {
   int i = 0;
   for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];

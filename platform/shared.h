@@ -13,6 +13,19 @@
 // open.
 bool CheckOpen(const ByteFile& file);
 
+// One read or write of count bytes at the file's position: the count
+// moved, 0 after a failure, which keeps the system's own code. Fewer
+// bytes than asked fail with shortCode, unless it is NoFailure. On the
+// platform's raw transfer, which moves the bytes in one request and sets
+// moved, or sets the failure and answers false.
+uint16_t Transfer(ByteFile& file, bool write, const void* buffer, uint16_t count, uint8_t shortCode);
+bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved);
+
+// ReadBlock where a read may bring fewer bytes than asked before the end
+// of the file (a share, a signal): reads are made until the end, a
+// failure or the count.
+uint16_t ReadUntilDone(ByteFile& file, uint8_t* buffer, uint16_t count);
+
 // Copies a name, cut to the length the file services use.
 void CopyName(char* to, const char* from);
 

@@ -57,15 +57,12 @@ __attribute__((noinline)) static uint32_t Seek(const ByteFile& file, uint8_t met
   return static_cast<uint32_t>(dx) << 16 | ax;
 }
 
-// Function 3Fh (read) or 40h (write) of count bytes; the count moved, 0
-// after a failure. Fewer bytes than asked fail with short, unless it is 0.
-static uint16_t Transfer(ByteFile& file, uint16_t function, const void* buffer, uint16_t count,
-                         uint8_t shortCode) {
-  if (!CheckOpen(file)) return 0;
-  uint16_t ax = function, dx = Near(buffer);
-  if (!Succeeded(CallDos(ax, file.Handle, count, dx), ax)) return 0;
-  if (ax < count && shortCode != 0) SetFailure(shortCode);
-  return ax;
+// Function 40h (write) or 3Fh (read) of count bytes.
+bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved) {
+  uint16_t ax = write ? 0x4000 : 0x3F00, dx = Near(buffer);
+  if (!Succeeded(CallDos(ax, file.Handle, count, dx), ax)) return false;
+  moved = ax;
+  return true;
 }
 
 // DOSBox's driver for FAT disk images drops the sector it holds when the
@@ -77,7 +74,7 @@ static uint16_t Transfer(ByteFile& file, uint16_t function, const void* buffer, 
 // bytes does nothing.
 static void SeekFrom(ByteFile& file, uint32_t position) {
   Seek(file, 0, position);
-  Transfer(file, 0x3F00, nullptr, 0, NoFailure);
+  Transfer(file, false, nullptr, 0, NoFailure);
   Seek(file, 0, position);
 }
 
@@ -85,8 +82,9 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (CheckOpen(file)) SeekFrom(file, static_cast<uint32_t>(position));
 }
 
+// DOS brings fewer bytes than asked only at the end of the file.
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  return Transfer(file, 0x3F00, buffer, count, NoFailure);
+  return Transfer(file, false, buffer, count, NoFailure);
 }
 
 // Function 68h (commit file) came with DOS 3.30; earlier versions have no
@@ -107,7 +105,7 @@ static bool Commit(ByteFile& file) {
 // write-protected took none of it.
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (count == 0) return 0;
-  uint16_t written = Transfer(file, 0x4000, buffer, count, DiskFull);
+  uint16_t written = Transfer(file, true, buffer, count, DiskFull);
   if (written == count && !Commit(file)) {
     const uint8_t failure = TakeFailure();
     if (failure == WriteProtected) written = 0;

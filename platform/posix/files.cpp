@@ -152,30 +152,34 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (lseek(file.Handle, position, SEEK_SET) < 0) SetFailure(FailureCodeFor(errno));
 }
 
-uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  if (!CheckOpen(file)) return 0;
-  uint16_t total = 0;
-  while (total < count) {
-    const ssize_t got = read(file.Handle, buffer + total, count - total);
-    if (got < 0 && CallAgainOrEndWithBreak()) continue;
-    if (got < 0) {
-      SetFailure(FailureCodeFor(errno));
-      return total;
+// A read cut short by a signal is made again, or ends the run with ^C
+// after the interrupt key; a write cut short is made again.
+bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved) {
+  for (;;) {
+    const ssize_t n = write ? ::write(file.Handle, buffer, count)
+                            : read(file.Handle, const_cast<void*>(buffer), count);
+    if (n >= 0) {
+      moved = static_cast<uint16_t>(n);
+      return true;
     }
-    if (got == 0) break;
-    total = static_cast<uint16_t>(total + got);
+    if (write ? errno == EINTR : CallAgainOrEndWithBreak()) continue;
+    SetFailure(FailureCodeFor(errno));
+    return false;
   }
-  return total;
 }
+
+uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) { return ReadUntilDone(file, buffer, count); }
 
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (!CheckOpen(file)) return 0;
+  // A write that takes part of the bytes is made again for the rest; one
+  // that takes none has found the disk full.
   uint16_t total = 0;
   while (total < count) {
-    const ssize_t put = write(file.Handle, buffer + total, count - total);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      SetFailure(put == 0 ? uint8_t{DiskFull} : FailureCodeFor(errno));
+    uint16_t put = 0;
+    if (!MoveBytes(file, true, buffer + total, static_cast<uint16_t>(count - total), put)) break;
+    if (put == 0) {
+      SetFailure(DiskFull);
       break;
     }
     total = static_cast<uint16_t>(total + put);

@@ -101,36 +101,24 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (!SetFilePointerEx(HandleOf(file), to, nullptr, FILE_BEGIN)) FailWithLastError();
 }
 
-// One read or write of count bytes; the count moved, 0 after a failure,
-// which keeps its own code. Fewer bytes than asked fail with shortCode,
-// unless it is 0.
-static DWORD Transfer(ByteFile& file, bool write, void* buffer, DWORD count, uint8_t shortCode) {
-  if (!CheckOpen(file)) return 0;
-  DWORD moved = 0;
-  const BOOL done = write ? WriteFile(HandleOf(file), buffer, count, &moved, nullptr)
-                          : ReadFile(HandleOf(file), buffer, count, &moved, nullptr);
-  if (!done) {
+bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved) {
+  DWORD done = 0;
+  const BOOL ok = write ? WriteFile(HandleOf(file), buffer, count, &done, nullptr)
+                        : ReadFile(HandleOf(file), const_cast<void*>(buffer), count, &done, nullptr);
+  if (!ok) {
     FailWithLastError();
-    return 0;
+    return false;
   }
-  if (moved < count && shortCode != 0) SetFailure(shortCode);
-  return moved;
-}
-
-uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  uint16_t total = 0;
-  while (total < count) {
-    const DWORD got = Transfer(file, false, buffer + total, count - total, NoFailure);
-    if (got == 0) break;
-    total = static_cast<uint16_t>(total + got);
-  }
-  return total;
+  moved = static_cast<uint16_t>(done);
+  return true;
 }
 
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (count == 0) return 0;
-  return static_cast<uint16_t>(Transfer(file, true, const_cast<uint8_t*>(buffer), count, DiskFull));
+  return Transfer(file, true, buffer, count, DiskFull);
 }
+
+uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) { return ReadUntilDone(file, buffer, count); }
 
 bool NameLeadsTo(const char* name, const ByteFile& file) {
   char path[FileNameLimit + 1];
