@@ -1,10 +1,11 @@
 // RB.EXE, Red Baron Mission Builder.
 #include "patcher/profile.h"
+#include "profiles/version.h"
 
 extern const TargetProfile KeldraProfile = {
     "KELDRA",
     "RB.EXE",
-    "          Red Baron Mission Builder Quorvane #6  V1.20",
+    "          Red Baron Mission Builder Quorvane #6  V" PROGRAM_VERSION,
     {
         {144, WritePatchValue, 0, 0},
         {149, WritePatchValue, 0, 0},

@@ -1,10 +1,11 @@
 // AP.EXE, Aces of the Pacific.
 #include "patcher/profile.h"
+#include "profiles/version.h"
 
 extern const TargetProfile VansorProfile = {
     "VANSOR",
     "AP.EXE",
-    "             Aces of the Pacific Quorvane #3  V1.20",
+    "             Aces of the Pacific Quorvane #3  V" PROGRAM_VERSION,
     {
         {134, WritePatchValue, 0, 0},
         {139, WritePatchValue, 0, 0},

@@ -14,8 +14,16 @@ using Rows = std::vector<std::string>;
 const int ScreenRows = 25;
 const std::string Prompt = "                   Do You Want To Proceed With The Patch (Y/N)? ";
 
+// Each program's title line, with the release the build was made for.
+inline std::string TitleLine(const TargetProfile& p) {
+  const std::string program = p.ProgramName;
+  if (program == "KELDRA") return "          Red Baron Mission Builder Quorvane #6  V" PACKAGE_VERSION;
+  if (program == "VANSOR") return "             Aces of the Pacific Quorvane #3  V" PACKAGE_VERSION;
+  return "no title line written out for " + program;
+}
+
 inline Rows Banner(const TargetProfile& p) {
-  return {p.TitleLine, "           Modifies Joystick Response Curve and Increases Dead Zone",
+  return {TitleLine(p), "           Modifies Joystick Response Curve and Increases Dead Zone",
           "                        A Quorvane joystick patch for DOS flight sims", ""};
 }
 

@@ -112,9 +112,7 @@ documents)
       fail "$doc: a line longer than 78 columns"
     LC_ALL=C grep -q -P '[^\x20-\x7e\r]' "$doc" && fail "$doc: a character outside printable ASCII"
   done
-  # The manual page lints clean, and the exit codes of both documents
-  # agree where the platforms do: the manual page has the POSIX-only ones
-  # (33, 240, 241), the DOS document the DOS-only ones (200, 242).
+  # The manual page lints clean.
   warnings=$(groff -mdoc -ww -z "$build/docs/keldra.6" 2>&1) || fail "groff: $warnings"
   [ -z "$warnings" ] || fail "groff: $warnings"
   # The page is a games page of this project, in its header and footer.
@@ -124,16 +122,40 @@ documents)
   [ "$(echo $header)" = "KELDRA(6) Games Manual KELDRA(6)" ] || fail "manual page header: $header"
   case "$(echo $footer)" in "keldra-vansor $version "*" keldra-vansor $version") ;;
     *) fail "manual page footer: $footer" ;; esac
+  # Each document lists the exit codes of its programs, as the one table
+  # of them has it.
+  table=$source/docs/exit_codes.txt
+  codes_of() { awk -v p="$1" '!/^#/ { for (i = 2; i <= NF; i++) if ($i == p) print $1 }' "$table" | sort -n | tr '\n' ' '; }
   man_codes=$(awk '/^\.Sh EXIT STATUS/ {on = 1} /^\.Sh EXAMPLES/ {on = 0} on && /^\.It [0-9]+$/ {print $2}' \
     "$build/docs/keldra.6" | sort -n | tr '\n' ' ')
   doc_codes=$(tr -d '\r' < "$build/docs/KELDRA.DOC" |
     awk '/^EXIT CODES/ {on = 1} /^Other codes/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
-  [ "$man_codes" = "0 2 3 4 5 33 100 101 103 150 152 162 203 240 241 255 " ] || fail "manual page codes: $man_codes"
-  [ "$doc_codes" = "0 2 3 4 5 100 101 103 150 152 162 200 203 242 255 " ] || fail "DOS document codes: $doc_codes"
   win_codes=$(tr -d '\r' < "$build/docs/KELDRA.TXT" |
     awk '/^EXIT CODES/ {on = 1} /^Ctrl-C, Ctrl-Break/ {on = 0} on && /^ +[0-9]+  / {print $1}' | sort -n | tr '\n' ' ')
-  [ "$win_codes" = "0 2 3 4 5 32 33 100 101 103 150 152 162 203 240 241 255 " ] ||
-    fail "Windows document codes: $win_codes"
+  [ "$man_codes" = "$(codes_of posix)" ] || fail "manual page codes: $man_codes, the table's: $(codes_of posix)"
+  [ "$doc_codes" = "$(codes_of dos)" ] || fail "DOS document codes: $doc_codes, the table's: $(codes_of dos)"
+  [ "$win_codes" = "$(codes_of windows)" ] || fail "Windows document codes: $win_codes, the table's: $(codes_of windows)"
+  # The README has a row for each code (the device errors in the row of
+  # 150 to 181), which names the programs when not all of them have it;
+  # and every failure code of the program is in the table.
+  readme=$source/README.md
+  while read -r code where; do
+    case "$code" in '#'*|'') continue ;; esac
+    row=$(grep -E "^\| $code \|" "$readme" || grep -E "^\| 150–181 \|.* $code " "$readme") ||
+      fail "README: no row for exit code $code"
+    case "$where" in
+      "dos windows posix") qualifier="" ;;
+      dos) qualifier="DOS only" ;;
+      windows) qualifier="Windows only" ;;
+      "windows posix") qualifier="POSIX and Windows" ;;
+      *) fail "$table: code $code for '$where'" ;;
+    esac
+    [ -z "$qualifier" ] || grep -qF "| $qualifier" <<< "$row" || fail "README: code $code does not say $qualifier"
+  done < "$table"
+  for code in $(sed -n 's/^ *[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source/platform/failure_codes.h") \
+      $(sed -n 's/^const uint8_t InterruptedStatus = \([0-9]*\);/\1/p' "$source/platform/failure_codes.h"); do
+    grep -q "^$code " "$table" || fail "failure code $code of platform/failure_codes.h is not in $table"
+  done
   # The Windows texts are about the Windows programs: the .EXE to put in
   # place, the Command Prompt, %ERRORLEVEL%, and no .COM.
   for name in KELDRA VANSOR; do

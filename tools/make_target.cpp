@@ -1,6 +1,6 @@
 // make-target: writes a synthetic target file for tests and demos.
 //
-//   make-target FILE --game keldra|vansor [--anchor N] [--size N] [--signature N]... [--byte N=V]...
+//   make-target FILE --game GAME [--anchor N] [--size N] [--signature N]... [--byte N=V]...
 //   make-target FILE --size N [--signature N]... [--byte N=V]...
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +8,12 @@
 #include <string>
 
 #include "tools/fixture.h"
+#include "tools/games.h"
 
 static uint32_t Number(const char* text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }
 
 static const char Usage[] =
-    "usage: make-target FILE --game keldra|vansor [--anchor N] [--size N] [--signature N]...\n"
+    "usage: make-target FILE --game " GAME_NAMES " [--anchor N] [--size N] [--signature N]...\n"
     "                   [--byte N=V]...\n"
     "       make-target FILE --size N [--signature N]... [--byte N=V]...\n"
     "\n"
@@ -47,12 +48,12 @@ int main(int argc, char** argv) {
     }
     i++;
     if (option == "--game") {
-      if (strcmp(value, "keldra") == 0) {
-        game = &KeldraProfile;
-      } else if (strcmp(value, "vansor") == 0) {
-        game = &VansorProfile;
-      } else {
-        fprintf(stderr, "make-target: unknown game %s (keldra or vansor)\n", value);
+      game = nullptr;
+      for (const Game& known : Games) {
+        if (strcmp(value, known.Name) == 0) game = known.Profile;
+      }
+      if (game == nullptr) {
+        fprintf(stderr, "make-target: unknown game %s (%s)\n", value, GAME_NAMES);
         return 2;
       }
     } else if (option == "--anchor") {

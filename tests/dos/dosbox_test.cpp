@@ -347,7 +347,7 @@ TEST(DosPrograms, ConsoleWrapsAtTheLastColumnAndRingsTheBell) {
   PutGame(dos, narrow, KeldraProfile);
   ASSERT_TRUE(dos.Boot());
 
-  const Rows lines = {KeldraProfile.TitleLine, Banner(KeldraProfile)[1], Banner(KeldraProfile)[2], "",
+  const Rows lines = {TitleLine(KeldraProfile), Banner(KeldraProfile)[1], Banner(KeldraProfile)[2], "",
                       "Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
                       Locating(39), Patched, "", "Patch Complete", ""};
   EXPECT_EQ(Layout(dos.Case(narrow).Screen, 40), Wrapped(lines, 40));

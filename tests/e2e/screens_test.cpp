@@ -568,7 +568,7 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
     setup.RawTerminal = false;
     setup.TypeAhead = "\x13";
     TerminalRun run(setup);
-    ASSERT_TRUE(run.WaitFor([&] { return run.Row(1) == KeldraProfile.TitleLine; }));
+    ASSERT_TRUE(run.WaitFor([&] { return run.Row(1) == TitleLine(KeldraProfile); }));
     run.Type(key);
     ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << key;
     if (key[0] == 'n') {
