@@ -21,6 +21,9 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 
 # One set of warnings for every build: host, DOS, Windows, the ARM Linuxes.
 set(PATCHER_WARNINGS -Wall -Wextra -Wshadow)
+# The C++ that every build of the programs is written in: no exceptions,
+# no run-time type information.
+set(PATCHER_CXX_SUBSET -fno-exceptions -fno-rtti)
 # A failure check at the end of a function must stay a call: the report
 # names the place just after it through its return address, which a tail
 # call (a jump) would leave pointing into the caller's caller.
@@ -49,7 +52,7 @@ macro(patcher_common)
   target_include_directories(patcher_core_flags INTERFACE ${PATCHER_SOURCE_DIR}
     ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(patcher_core_flags INTERFACE ${PATCHER_WARNINGS}
-    -ffreestanding -fno-exceptions -fno-rtti ${PATCHER_KEEP_CALLS})
+    -ffreestanding ${PATCHER_CXX_SUBSET} ${PATCHER_KEEP_CALLS})
 endmacro()
 
 # patcher_core_library(NAME [OBJECT] [OPTIONS...]): the program logic and
