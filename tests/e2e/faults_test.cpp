@@ -169,9 +169,15 @@ bool WaitForScanEnd(TerminalRun& run) {
 }
 
 // Answers a Windows program's prompt with y once it shows: Wine drops
-// keys typed before it starts. False when no prompt came.
+// keys typed before it starts. False when no prompt came, with the screen
+// as it was then.
 bool AnswerUnderWine(TerminalRun& run) {
-  if (!WaitForPrompt(run, true)) return false;
+  if (!WaitForPrompt(run, true)) {
+    std::string screen;
+    for (const std::string& row : run.Screen()) screen += "|" + row + "\n";
+    ADD_FAILURE() << "no prompt; the screen:\n" << screen;
+    return false;
+  }
   run.Type("y");
   return true;
 }
