@@ -39,16 +39,6 @@ uint16_t Transfer(ByteFile& file, bool write, const void* buffer, uint16_t count
   return moved;
 }
 
-uint16_t ReadUntilDone(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  uint16_t total = 0;
-  while (total < count) {
-    const uint16_t got = Transfer(file, false, buffer + total, static_cast<uint16_t>(count - total), NoFailure);
-    if (got == 0) break;
-    total = static_cast<uint16_t>(total + got);
-  }
-  return total;
-}
-
 void CopyName(char* to, const char* from) {
   int i = 0;
   for (; i < FileNameLimit && from[i] != 0; i++) to[i] = from[i];

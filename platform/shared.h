@@ -21,11 +21,6 @@ bool CheckOpen(const ByteFile& file);
 uint16_t Transfer(ByteFile& file, bool write, const void* buffer, uint16_t count, uint8_t shortCode);
 bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved);
 
-// ReadBlock where a read may bring fewer bytes than asked before the end
-// of the file (a share, a signal): reads are made until the end, a
-// failure or the count.
-uint16_t ReadUntilDone(ByteFile& file, uint8_t* buffer, uint16_t count);
-
 // Copies a name, cut to the length the file services use.
 void CopyName(char* to, const char* from);
 

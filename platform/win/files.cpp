@@ -118,7 +118,17 @@ uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   return Transfer(file, true, buffer, count, DiskFull);
 }
 
-uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) { return ReadUntilDone(file, buffer, count); }
+// A read may bring fewer bytes than asked before the end of the file (a
+// share, a pipe): reads are made until the end, a failure or the count.
+uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
+  uint16_t total = 0;
+  while (total < count) {
+    const uint16_t got = Transfer(file, false, buffer + total, static_cast<uint16_t>(count - total), NoFailure);
+    if (got == 0) break;
+    total = static_cast<uint16_t>(total + got);
+  }
+  return total;
+}
 
 bool NameLeadsTo(const char* name, const ByteFile& file) {
   char path[FileNameLimit + 1];
