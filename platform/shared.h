@@ -1,7 +1,9 @@
 // What the platforms' services share among themselves, beyond the
-// interface of services.h: the check that a file is open, the copy of a
-// name, the first word of a command line, the console's writes, and the
-// place of a failure check, which each platform reckons in its own way.
+// interface of services.h: the check that a file is open, a transfer in
+// one request, the copy of a name, the first word of a command line, the
+// console's writes, the steps around a key read, and the start and end of
+// a run; and the primitives each platform gives for them, with the place
+// of a failure check, which each platform reckons in its own way.
 #ifndef PLATFORM_SHARED_H
 #define PLATFORM_SHARED_H
 
