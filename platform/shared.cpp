@@ -4,7 +4,6 @@
 #include "platform/shared.h"
 
 #include "platform/key_word.h"
-#include "platform/report.h"
 
 static uint8_t PendingFailure = NoFailure;
 
