@@ -66,12 +66,7 @@ int DosBoxRun::AddCase(const std::vector<std::string>& before, const std::string
   if (machine_ == DosMachine::DosBox) {
     batch_.push_back("RCLOG C:\\RC.TXT");
   } else {
-    // The exit status through plain batch lines, which run on any
-    // processor: the last level reached is the status.
-    for (int level = 0; level < 256; level++) {
-      batch_.push_back("IF ERRORLEVEL " + std::to_string(level) + " SET RC=" + std::to_string(level));
-    }
-    batch_.push_back("ECHO %RC%>> C:\\RC.TXT");
+    AddExitStatusLines(batch_, ">> C:\\RC.TXT");
   }
   batch_.push_back("SCRSAVE C:\\SCR.BIN");
   if (drive != 0) batch_.push_back("C:");
@@ -135,9 +130,14 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   return true;
 }
 
-// Waits for a child until it ends, or kills it once the time is up; true
-// when it ended by itself, with its exit status in status.
-static bool Await(pid_t child, int timeoutSeconds, int& status) {
+void AddExitStatusLines(std::vector<std::string>& batch, const std::string& redirection) {
+  for (int level = 0; level < 256; level++) {
+    batch.push_back("IF ERRORLEVEL " + std::to_string(level) + " SET RC=" + std::to_string(level));
+  }
+  batch.push_back("ECHO %RC%" + redirection);
+}
+
+bool Await(pid_t child, int timeoutSeconds, int& status) {
   for (int waited = 0; waited < timeoutSeconds * 20; waited++) {
     if (waitpid(child, &status, WNOHANG) == child) return true;
     struct timespec pause = {0, 50 * 1000 * 1000};

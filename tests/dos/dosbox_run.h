@@ -5,6 +5,8 @@
 #ifndef TESTS_DOS_DOSBOX_RUN_H
 #define TESTS_DOS_DOSBOX_RUN_H
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,16 @@ struct DosScreen {
 
 // Screen n (from 0) of bytes that SCRSAVE wrote, one screen after another.
 DosScreen ParseDosScreen(const std::vector<uint8_t>& bytes, size_t n);
+
+// Batch lines that write the exit status of the command before them,
+// through plain IF ERRORLEVEL lines that run under any DOS shell and on
+// any processor (the last level reached is the status), with the
+// redirection given ("> C:\RC.TXT", or ">>" to add a line).
+void AddExitStatusLines(std::vector<std::string>& batch, const std::string& redirection);
+
+// Waits for a child until it ends, or kills it once the time is up; true
+// when it ended by itself, with its exit status in status.
+bool Await(pid_t child, int timeoutSeconds, int& status);
 
 struct DosCase {
   std::string Folder;  // C:\Cnn

@@ -1,9 +1,7 @@
 #include "tests/dos/freedos_run.h"
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -113,17 +111,13 @@ std::vector<uint8_t> FreeDosRun::FloppyBytes(const std::string& name) const {
 bool FreeDosRun::Boot(const std::vector<std::string>& before, const std::string& command,
                       const std::vector<KeysWhen>& keys, bool onFloppy, const std::string& cpu,
                       int timeoutSeconds) {
-  // The batch: the case, its exit status through the chain (the last
-  // level reached is the status), the screen, and a line that says the
-  // case has ended.
+  // The batch: the case, its exit status, the screen, and a line that
+  // says the case has ended.
   std::vector<std::string> batch = {"@ECHO OFF", "PATH C:\\", "C:", "CD \\C01"};
   if (onFloppy) batch.push_back("B:");
   batch.insert(batch.end(), before.begin(), before.end());
   batch.push_back(command + " > C:\\C01\\OUT.TXT");
-  for (int level = 0; level < 256; level++) {
-    batch.push_back("IF ERRORLEVEL " + std::to_string(level) + " SET RC=" + std::to_string(level));
-  }
-  batch.push_back("ECHO %RC%> C:\\RC.TXT");
+  AddExitStatusLines(batch, "> C:\\RC.TXT");
   batch.push_back("C:");
   batch.push_back("SCRSAVE C:\\SCR.BIN");
   batch.push_back(std::string("ECHO ") + EndMarker);
@@ -207,9 +201,8 @@ bool FreeDosRun::Boot(const std::vector<std::string>& before, const std::string&
     ended = keysIn && waitFor(EndMarker, deadlineMs);
     qmp.Execute("{\"execute\":\"quit\"}");
   }
-  for (int waited = 0; waited < 10000 && waitpid(child, nullptr, WNOHANG) != child; waited += 20) Sleep(20);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  int status = 0;
+  Await(child, 10, status);
 
   // What the run left on C:.
   const std::string back = dir_.File("back");
