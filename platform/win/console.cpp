@@ -12,6 +12,35 @@ static DWORD SavedInputMode = 0;
 static DWORD SavedOutputMode = 0;
 static volatile LONG ModeChanged = 0;
 
+bool ConsoleClosesWithProgram = false;
+
+// Whether a Windows process started this one. Every process on Windows
+// has a creator; under Wine a program started straight from a Unix shell
+// has none.
+static bool HasWindowsParent() {
+  typedef LONG(WINAPI * QueryProcess)(HANDLE, int, void*, ULONG, ULONG*);
+  const QueryProcess query = reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+  // The basic information (class 0): exit status, PEB, affinity,
+  // priority, the process's own ID and its creator's.
+  ULONG_PTR basic[6] = {0, 0, 0, 0, 0, 0};
+  ULONG size = 0;
+  if (query == nullptr || query(GetCurrentProcess(), 0, basic, sizeof basic, &size) != 0) return true;
+  return basic[5] != 0;
+}
+
+// A console that no other process shares was made for the program and
+// goes when it ends, unless its output is redirected to a file or a pipe
+// (then whoever reads it is not looking at the window). Under Wine the
+// Unix terminal a program is started from counts it alone as well, but
+// the terminal stays; such a program has no Windows parent.
+static bool ClosesWithProgram() {
+  DWORD processes[2];
+  const DWORD output = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE));
+  return GetConsoleProcessList(processes, 2) == 1 && output != FILE_TYPE_DISK &&
+         output != FILE_TYPE_PIPE && HasWindowsParent();
+}
+
 static void MeasureWidth() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(Output, &info) && info.dwSize.X > 0) {
@@ -44,6 +73,9 @@ bool StartConsole() {
   WaitForSingleObject(Input, 0);
   ModeChanged = 1;
   MeasureWidth();
+  // Asked at the start: a process that attaches later (a debugger, a
+  // screen reader) does not change what the console was made for.
+  ConsoleClosesWithProgram = ClosesWithProgram();
   return true;
 }
 
@@ -178,6 +210,38 @@ uint16_t NextKeyWord() {
     const uint8_t scan = ScanCodeOf(key.wVirtualKeyCode);
     if (scan != 0) return static_cast<uint16_t>(scan << 8);
   }
+}
+
+// Keys that only modify another do not close the window: Alt for
+// Alt-Tab, Shift, Ctrl, the Windows keys.
+static bool IsModifier(WORD virtualKey) {
+  return virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU ||
+         virtualKey == VK_LWIN || virtualKey == VK_RWIN || virtualKey == VK_CAPITAL;
+}
+
+void AwaitClosingKey() {
+  static const WCHAR Ask[] = L"Press any key to close this window.";
+  // Keys typed during the run, and a break key already dealt with, would
+  // close the window before its last screen could be read.
+  FlushConsoleInputBuffer(Input);
+  BreakRequested = 0;
+  ResetEvent(BreakEvent);
+  // No processed input: Ctrl-C comes as a key like any other.
+  SetConsoleMode(Input, 0);
+  DWORD written = 0;
+  WriteConsoleW(Output, Ask, sizeof Ask / sizeof Ask[0] - 1, &written, nullptr);
+  for (;;) {
+    const HANDLE waits[2] = {Input, BreakEvent};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (BreakRequested || !ReadConsoleInputW(Input, &record, 1, &got)) break;
+    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !IsModifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+      break;
+    }
+  }
+  SetConsoleMode(Input, SavedInputMode);
 }
 
 void ExplainNoConsole() {

@@ -17,6 +17,14 @@ bool StartConsole();
 // Gives the console back its modes; safe from the control handler.
 void RestoreConsole();
 
+// True when the console was made for this program alone and closes with
+// it, as the one Explorer makes for a program double-clicked: its last
+// screen then waits for a key (AwaitClosingKey), so that it can be read.
+extern bool ConsoleClosesWithProgram;
+// Writes a line asking for a key under the last screen and waits for any
+// key (Ctrl-C and Ctrl-Break among them).
+void AwaitClosingKey();
+
 // The console control handler: Ctrl-C, Ctrl-Break and the run-ending
 // events.
 BOOL WINAPI OnConsoleEvent(DWORD event);

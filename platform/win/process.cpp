@@ -107,7 +107,14 @@ void WriteReport(uint8_t code, FailureSite site) {
   if (!IsNamedFile(out)) WriteFile(out, line.Text, sizeof line.Text - 1, &written, nullptr);
 }
 
+// The status a settled run leaves with, once it is known (-1 before):
+// the window closed while the last screen waits for its key ends the
+// program with it.
+static volatile LONG LeavingStatus = -1;
+
 void LeaveWith(uint8_t status) {
+  LeavingStatus = status;
+  if (ConsoleClosesWithProgram) AwaitClosingKey();
   ExitProcess(status);
   for (;;) {
   }
@@ -122,6 +129,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     SetEvent(BreakEvent);
     return TRUE;
   }
+  if (LeavingStatus >= 0) ExitProcess(static_cast<UINT>(LeavingStatus));
   while (HoldDepth > 0) Sleep(1);
   RestoreConsole();
   ExitProcess(InterruptedStatus);

@@ -585,6 +585,73 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
   }
 }
 
+// Started in a console of its own, as Explorer starts a program
+// double-clicked, a program whose console goes with it asks for a key
+// under its last screen and waits for it before it ends, with the run's
+// own status; Ctrl-C there is a key like any other. The launcher gives it
+// a pseudo console and shows that console on its standard output. Wine
+// gives a program in a pseudo console no standard output, so the failure
+// report is not shown there; on Windows it stands on the row above.
+TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
+  const std::string closing = "Press any key to close this window.";
+  const TargetProfile& p = KeldraProfile;
+  Rows syntax = SyntaxError(p);
+  syntax.push_back(closing);
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Answer;  // typed at the prompt, or nullptr when there is none
+    bool TargetIsAFolder;
+    Rows After;          // the rows below the banner
+    const char* Key;     // typed once the closing line shows
+    int Status;
+  };
+  const Case cases[] = {
+      {"patched", {"5"}, "y", false,
+       {"Checking Files", Found(p), "", Patching(p), Locating(39), Patched, "", "Patch Complete", "", closing},
+       "x", 0},
+      {"bad argument", {}, nullptr, false, syntax, " ", 0},
+      {"failure", {"5"}, "y", true, {"Checking Files", Found(p), "", Patching(p), closing}, "\x03", 5},
+  };
+  for (const Case& c : cases) {
+    if (c.TargetIsAFolder) {
+      std::remove(Target(Keldra).c_str());
+      ASSERT_EQ(mkdir(Target(Keldra).c_str(), 0755), 0) << c.Name;
+    } else {
+      MakeGame(Keldra);
+    }
+    RunSetup setup = Setup(Keldra, c.Arguments);
+    std::string program = "Z:" + setup.Arguments[0];
+    std::replace(program.begin(), program.end(), '/', '\\');
+    setup.Arguments.erase(setup.Arguments.begin());
+    setup.Arguments.insert(setup.Arguments.begin(), {LAUNCHER_EXE, "console", program});
+    setup.ScreenFromStdout = true;
+    TerminalRun run(setup);
+    if (c.Answer != nullptr) {
+      ASSERT_TRUE(WaitForPrompt(run, true)) << c.Name << "\n" << ::testing::PrintToString(run.Screen());
+      run.Type(c.Answer);
+    }
+    const Rows rows = Then(Banner(p), c.After);
+    const int last = static_cast<int>(Banner(p).size() + c.After.size());
+    // A program that does not wait ends at once, without the line.
+    run.WaitFor([&] { return run.Row(last) == closing || run.Ended(); });
+    EXPECT_FALSE(run.Ended()) << c.Name;
+    EXPECT_EQ(Shown(run.Screen()), Shown(rows)) << c.Name;
+    EXPECT_EQ(run.CursorRow(), last) << c.Name;
+    EXPECT_EQ(run.CursorColumn(), static_cast<int>(closing.size()) + 1) << c.Name;
+    run.Type(c.Key);
+    const int status = run.Finish();
+    EXPECT_TRUE(ExitedWith(status, c.Status)) << c.Name << " status " << status;
+    if (c.TargetIsAFolder) {
+      ASSERT_EQ(rmdir(Target(Keldra).c_str()), 0) << c.Name;
+    } else if (c.Status == 0 && c.Answer != nullptr) {
+      EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+    } else {
+      EXPECT_EQ(ReadBytes(Target(Keldra)), original_) << c.Name;
+    }
+  }
+}
+
 // A run started by a launcher that ignores Ctrl-C, or that makes it a
 // new process group, still ends at Ctrl-C with ^C and 255. Under Wine such
 // a run is out of the terminal's reach, so the launcher sends the

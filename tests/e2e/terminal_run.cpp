@@ -61,7 +61,7 @@ void ReadAvailable(int fd, std::string& into) {
 
 }  // namespace
 
-TerminalRun::TerminalRun(const RunSetup& setup) {
+TerminalRun::TerminalRun(const RunSetup& setup) : screenFromStdout_(setup.ScreenFromStdout) {
   struct winsize size = {Rows, Columns, 0, 0};
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
   if (setup.RawTerminal) {
@@ -177,7 +177,7 @@ void TerminalRun::Pump(int waitMs) {
     char chunk[4096];
     ssize_t n;
     while ((n = read(master_, chunk, sizeof chunk)) > 0) {
-      vterm_input_write(vt_, chunk, static_cast<size_t>(n));
+      if (!screenFromStdout_) vterm_input_write(vt_, chunk, static_cast<size_t>(n));
     }
   }
   DrainPipes();
@@ -194,7 +194,11 @@ void TerminalRun::CloseStdoutReader() {
 }
 
 void TerminalRun::DrainPipes() {
+  const size_t shown = stdout_.size();
   if (outPipe_ >= 0) ReadAvailable(outPipe_, stdout_);
+  if (screenFromStdout_ && stdout_.size() > shown) {
+    vterm_input_write(vt_, stdout_.data() + shown, stdout_.size() - shown);
+  }
   ReadAvailable(errPipe_, stderr_);
 }
 
@@ -225,17 +229,20 @@ bool TerminalRun::Stopped() const {
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
 }
 
+bool TerminalRun::Ended() {
+  struct rusage usage;
+  if (!exited_ && wait4(child_, &status_, WNOHANG, &usage) == child_) {
+    exited_ = true;
+    maxResidentKb_ = usage.ru_maxrss;
+  }
+  return exited_;
+}
+
 int TerminalRun::Finish(int timeoutMs) {
   const long deadline = NowMs() + timeoutMs;
   while (!exited_) {
     Pump(10);
-    struct rusage usage;
-    if (wait4(child_, &status_, WNOHANG, &usage) == child_) {
-      exited_ = true;
-      maxResidentKb_ = usage.ru_maxrss;
-    } else if (NowMs() > deadline) {
-      return -1;
-    }
+    if (!Ended() && NowMs() > deadline) return -1;
   }
   Pump(20);
   // The pipes close with the program; read them to their end.

@@ -33,6 +33,10 @@ struct RunSetup {
   bool RawTerminal = false;
   // Standard error on the terminal, not in a pipe.
   bool StderrToTerminal = false;
+  // The screen is what the program writes to standard output, not to the
+  // terminal: a program that shows another's console as terminal text
+  // there (the Windows test launcher's own console).
+  bool ScreenFromStdout = false;
 };
 
 class TerminalRun {
@@ -62,6 +66,9 @@ class TerminalRun {
   void CloseStdoutReader();
   // Whether the program is stopped now.
   bool Stopped() const;
+
+  // Whether the program has ended; never waits.
+  bool Ended();
 
   // Waits for the program's end and returns its wait status (-1 on a
   // time-out, after which the program is killed).
@@ -100,6 +107,7 @@ class TerminalRun {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int bells_ = 0;
+  bool screenFromStdout_ = false;
   long maxResidentKb_ = 0;
   std::string stdout_;
   std::string stderr_;

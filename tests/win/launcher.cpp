@@ -1,7 +1,10 @@
 // Starts a Windows program the way a launcher that ignores Ctrl-C does,
 // passing that on to it, then sends it Ctrl-C when the test asks.
 //
-//   LAUNCHER ignore|group PROGRAM [ARGUMENT ...]
+// Starts a Windows program in a console of its own instead, as Explorer
+// does for a program double-clicked, and shows that console on its own.
+//
+//   LAUNCHER ignore|group|console PROGRAM [ARGUMENT ...]
 //
 // ignore: the launcher ignores Ctrl-C itself (SetConsoleCtrlHandler with
 // no handler), and its child inherits that. group: the child is made in a
@@ -11,8 +14,16 @@
 // terminal's reach, so a Ctrl-C typed there never comes to it. Once a file
 // named CTRL-C appears in the current folder, the launcher sends the
 // console's Ctrl-C event to the child's process group instead, as a
-// console does on Ctrl-C. It ends with the child's exit status; 99 means
-// the child could not be started.
+// console does on Ctrl-C.
+//
+// console: the child gets a console that no other process shares, a
+// pseudo console of 80 by 25 (the kind a terminal program such as Windows
+// Terminal gives a program it starts). What the console shows comes out
+// of the launcher's standard output as terminal text, and every key typed
+// on the launcher's own console goes into the child's.
+//
+// The launcher ends with the child's exit status; 99 means the child could
+// not be started.
 #include <windows.h>
 
 // The text after the first word of a command line.
@@ -26,9 +37,98 @@ static char* AfterWord(char* line) {
   return line;
 }
 
+// The pseudo console's output and where it goes.
+struct Relay {
+  HANDLE From;
+  HANDLE To;
+};
+
+// Copies the pseudo console's output on until the console is closed.
+static DWORD WINAPI RelayScreen(void* relay) {
+  const Relay& r = *static_cast<Relay*>(relay);
+  char chunk[4096];
+  DWORD got = 0;
+  DWORD put = 0;
+  while (ReadFile(r.From, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    WriteFile(r.To, chunk, got, &put, nullptr);
+  }
+  return 0;
+}
+
+// Where the keys for the child's console go.
+static HANDLE KeysOut = nullptr;
+
+static void SendKey(char key) {
+  DWORD put = 0;
+  WriteFile(KeysOut, &key, 1, &put, nullptr);
+}
+
+// The terminal's interrupt key reaches the launcher as Ctrl-C; it goes on
+// to the child's console as the key it was.
+static BOOL WINAPI PassCtrlC(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  SendKey(3);
+  return TRUE;
+}
+
+// Runs command in a pseudo console and relays it; the child's exit status.
+static DWORD RunInConsoleOfItsOwn(char* command) {
+  HANDLE keysIn, screenIn, screenOut;
+  HPCON console;
+  if (!CreatePipe(&keysIn, &KeysOut, nullptr, 0) || !CreatePipe(&screenIn, &screenOut, nullptr, 0) ||
+      CreatePseudoConsole({80, 25}, keysIn, screenOut, 0, &console) != S_OK) {
+    return 99;
+  }
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  STARTUPINFOEXA startup;
+  for (size_t i = 0; i < sizeof startup; ++i) reinterpret_cast<char*>(&startup)[i] = 0;
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList =
+      static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(HeapAlloc(GetProcessHeap(), 0, size));
+  // Wine hands a child the standard handles of its parent even in a
+  // console of its own; without any, the child's are its console's.
+  Relay relay = {screenIn, GetStdHandle(STD_OUTPUT_HANDLE)};
+  const HANDLE keys = GetStdHandle(STD_INPUT_HANDLE);
+  SetStdHandle(STD_INPUT_HANDLE, nullptr);
+  SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+  SetStdHandle(STD_ERROR_HANDLE, nullptr);
+  PROCESS_INFORMATION child;
+  if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) ||
+      !UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE,
+                                 console, sizeof console, nullptr, nullptr) ||
+      !CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT,
+                      nullptr, nullptr, &startup.StartupInfo, &child)) {
+    return 99;
+  }
+  CloseHandle(keysIn);
+  CloseHandle(screenOut);
+  const HANDLE relaying = CreateThread(nullptr, 0, RelayScreen, &relay, 0, nullptr);
+  // Keys as the terminal types them, Ctrl-C among them, one at a time.
+  SetConsoleMode(keys, 0);
+  SetConsoleCtrlHandler(PassCtrlC, TRUE);
+  for (;;) {
+    const HANDLE waits[2] = {child.hProcess, keys};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) break;
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(keys, &record, 1, &got)) break;
+    if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const WCHAR c = record.Event.KeyEvent.uChar.UnicodeChar;
+    if (c != 0 && c < 128) SendKey(static_cast<char>(c));
+  }
+  DWORD status = 99;
+  GetExitCodeProcess(child.hProcess, &status);
+  // Closing the console ends its output, and with it the relay.
+  ClosePseudoConsole(console);
+  WaitForSingleObject(relaying, INFINITE);
+  return status;
+}
+
 extern "C" void Start() {
   char* mode = AfterWord(GetCommandLineA());
   char* command = AfterWord(mode);
+  if (mode[0] == 'c') ExitProcess(RunInConsoleOfItsOwn(command));
   DWORD flags = 0;
   if (mode[0] == 'i') {
     SetConsoleCtrlHandler(nullptr, TRUE);
