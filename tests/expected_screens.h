@@ -79,6 +79,21 @@ inline Rows Then(Rows rows, const Rows& more) {
   return rows;
 }
 
+// Lines as a screen columns wide shows them: a line that reaches the last
+// column goes on in column 1 of the next row. When they take more rows
+// than the screen has, it has scrolled, and shows the last of them.
+inline Rows Wrapped(const Rows& lines, size_t columns) {
+  Rows rows;
+  for (const std::string& line : lines) {
+    if (line.empty()) rows.push_back("");
+    for (size_t at = 0; at < line.size(); at += columns) rows.push_back(line.substr(at, columns));
+    if (!line.empty() && line.size() % columns == 0) rows.push_back("");
+  }
+  if (rows.size() > ScreenRows) rows.erase(rows.begin(), rows.end() - ScreenRows);
+  rows.resize(ScreenRows);
+  return rows;
+}
+
 }  // namespace expected
 
 #endif

@@ -2,7 +2,7 @@
 # The packages a player downloads, as `cmake --build BUILD --target package`
 # made them: what each holds, and that its programs are the build's own.
 #
-#   packages_test.sh BUILD SOURCE VERSION listings|documents|lint|debian
+#   packages_test.sh BUILD SOURCE VERSION listings|documents|lint|debian|commands
 set -euo pipefail
 build=$1
 source=$2
@@ -157,17 +157,64 @@ documents)
     grep -q "^$code " "$table" || fail "failure code $code of platform/failure_codes.h is not in $table"
   done
   # The Windows texts are about the Windows programs: the .EXE to put in
-  # place, the Command Prompt, %ERRORLEVEL%, and no .COM.
+  # place, the Command Prompt, %ERRORLEVEL%, and no .COM to put in place
+  # (they name the DOS program only for DOSBox).
   for name in KELDRA VANSOR; do
     text=$(tr -d '\r' < "$build/docs/$name.TXT")
     for want in "Put $name.EXE into the game's folder" "Command Prompt" "%ERRORLEVEL%"; do
       grep -qF "$want" <<< "$text" || fail "$name.TXT does not say: $want"
     done
-    grep -q '\.COM' <<< "$text" && fail "$name.TXT names a .COM"
+    grep -q 'Put [A-Z]*\.COM' <<< "$text" && fail "$name.TXT has a .COM put in place"
     grep -qF "Put $name.COM into the game's folder" "$build/docs/$name.DOC" || fail "$name.DOC: no .COM to put in place"
   done
   # The version is the build's.
   head -1 "$build/docs/KELDRA.DOC" | grep -qF "KELDRA $version - " || fail "KELDRA.DOC: not version $version"
+  ;;
+commands)
+  # What the README and the documents tell a player to type, typed as
+  # they say it, on the packages as built.
+  readme=$source/README.md
+  # Each ZIP's row lists exactly the files the ZIP holds.
+  for zip in dos windows; do
+    row=$(grep -F "| \`keldra-vansor-VERSION-$zip.zip\`: " "$readme") || fail "README: no row for the $zip ZIP"
+    listed=$(sed 's/^.*-'"$zip"'\.zip`: \([^;(]*\).*$/\1/' <<< "$row" | grep -o '`[^`]*`' | tr -d '`' | LC_ALL=C sort)
+    expect_files "README's $zip row" "$listed" $(zip_files "$build/keldra-vansor-$version-$zip.zip")
+  done
+  # The .tar.gz's commands, as the README's block has them, run in a
+  # folder that holds the download, with the game's folder in a home of
+  # their own; the prompt is answered with y.
+  block=$(awk '/^```sh$/ {on = 1; next} /^```$/ {if (on) exit} on' "$readme")
+  grep -qF "tar xzf keldra-vansor-$version-linux-x86_64.tar.gz" <<< "$block" ||
+    fail "README: the .tar.gz block is not for version $version: $block"
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+  mkdir -p "$home/games/REDBARON" "$home/Downloads"
+  "$build/tools/make-target" "$home/games/REDBARON/RB.EXE" --game keldra
+  cp "$home/games/REDBARON/RB.EXE" "$home/RB.BAK"
+  cp "$build/keldra-vansor-$version-linux-x86_64.tar.gz" "$home/Downloads/"
+  printf '%s\n' "$block" > "$home/block.sh"
+  out=$(cd "$home/Downloads" && printf y | HOME=$home script -qec "sh -e $home/block.sh" /dev/null) ||
+    fail "the README's .tar.gz commands failed: $out"
+  grep -q "Patch Complete" <<< "$out" || fail "the README's .tar.gz commands showed: $out"
+  cmp -s "$home/games/REDBARON/RB.EXE" "$home/RB.BAK" && fail "the README's .tar.gz commands left RB.EXE as it was"
+  # The manual page, opened as the README says, from the same folder.
+  man_command=$(grep -o '`man \./[^`]*`' "$readme" | tr -d '`') || fail "README: no man command"
+  page=$(cd "$home/Downloads" && MANPAGER=cat $man_command 2>&1) || fail "$man_command: $page"
+  grep -q "KELDRA(6)" <<< "$page" || fail "$man_command showed: $page"
+  # A read-only file ends the run with 5; chmod u+w, as the manual page
+  # and the DOS document say, makes it writable.
+  fix='chmod u+w RB.EXE'
+  groff -mdoc -Tascii -P-cbou "$build/docs/keldra.6" | grep -qF "$fix" || fail "keldra.6 does not say: $fix"
+  tr '\r\n' '  ' < "$build/docs/KELDRA.DOC" | tr -s ' ' | grep -qF "$fix" || fail "KELDRA.DOC does not say: $fix"
+  game=$home/games/REDBARON
+  cp "$home/RB.BAK" "$game/RB.EXE"
+  chmod a-w "$game/RB.EXE"
+  program=$home/Downloads/keldra-vansor-$version-linux-x86_64/bin/keldra
+  (cd "$game" && printf y | script -qec "$program 5; echo status=\$?" /dev/null) | grep -q "status=5" ||
+    fail "a read-only RB.EXE did not end with 5"
+  (cd "$game" && $fix && printf y | script -qec "$program 5; echo status=\$?" /dev/null) | grep -q "status=0" ||
+    fail "RB.EXE after $fix did not patch"
+  cmp -s "$game/RB.EXE" "$home/RB.BAK" && fail "RB.EXE after $fix is as it was"
   ;;
 lint)
   # What Debian's and the manual page's own checkers say.

@@ -316,19 +316,6 @@ Rows Layout(const DosScreen& screen, size_t columns) {
   return rows;
 }
 
-// Lines as the PC shows them columns wide: a line that reaches the last
-// column goes on in column 1 of the next row.
-Rows Wrapped(const Rows& lines, size_t columns) {
-  Rows rows;
-  for (const std::string& line : lines) {
-    if (line.empty()) rows.push_back("");
-    for (size_t at = 0; at < line.size(); at += columns) rows.push_back(line.substr(at, columns));
-    if (!line.empty() && line.size() % columns == 0) rows.push_back("");
-  }
-  rows.resize(ScreenRows);
-  return rows;
-}
-
 }  // namespace
 
 // The console's character rules on the PC: in a 40-column mode every line
@@ -360,7 +347,8 @@ TEST(DosPrograms, ConsoleWrapsAtTheLastColumnAndRingsTheBell) {
 }
 
 // The DOS document as a player reads it: TYPE shows its first lines on
-// the PC's screen as they are written.
+// the PC's screen as they are written, and there is no MORE to show it a
+// screen at a time, as the document says.
 TEST(DosPrograms, DocumentReadsWithType) {
   const std::vector<uint8_t> doc = ReadBytes(std::string(DOS_DOCS) + "/KELDRA.DOC");
   const std::string text(doc.begin(), doc.end());
@@ -379,9 +367,15 @@ TEST(DosPrograms, DocumentReadsWithType) {
   dos.AddLine("CLS");
   dos.AddLine("TYPE \\HEAD.DOC");
   dos.AddLine("SCRSAVE \\SCR.BIN");
+  // The document says so: DOSBox 0.74's shell has no MORE.
+  ASSERT_NE(text.find("DOSBox 0.74 has no MORE command"), std::string::npos);
+  dos.AddLine("CLS");
+  dos.AddLine("MORE < \\HEAD.DOC");
+  dos.AddLine("SCRSAVE \\SCR.BIN");
   ASSERT_TRUE(dos.Boot());
   const DosScreen screen = dos.SavedScreen(0);
   EXPECT_EQ(Rows(screen.Rows.begin(), screen.Rows.begin() + 20), lines);
+  EXPECT_EQ(dos.SavedScreen(1).Rows[0], "Illegal command: MORE.");
 }
 
 // DOS keeps at most 126 characters of a command tail and cuts the rest
@@ -568,8 +562,10 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
 }
 
 // DOSBox-X, as the npm package "emulators" runs it under Node: the main
-// paths, a read-only file on a FAT image, and processors older than the
-// 386, on which each program says so and ends by itself, touching no file.
+// paths, a read-only file on a FAT image, refused, then made writable
+// with ATTRIB as the document says and patched, and processors older
+// than the 386, on which each program says so and ends by itself,
+// touching no file.
 TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   if (std::string(EMULATORS_JS).empty()) {
     GTEST_SKIP() << "needs Node and the npm package emulators in the build folder's node/ "
@@ -585,15 +581,24 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   ASSERT_TRUE(PutOnImage(floppy, 0, rb, "RB.EXE"));
   ASSERT_TRUE(PutOnImage(floppy, 0, ap, "AP.EXE"));
   ASSERT_TRUE(Sh("mattrib -i '" + floppy + "' +r ::RB.EXE"));
+  // The same read-only file on a second floppy, made writable as the
+  // document says before the program runs.
+  const std::string second = images.File("second.img");
+  ASSERT_TRUE(Sh("cp '" + floppy + "' '" + second + "'"));
+  const std::vector<uint8_t> doc = ReadBytes(std::string(DOS_DOCS) + "/KELDRA.DOC");
+  const std::string fix = "ATTRIB -R RB.EXE";
+  ASSERT_NE(std::string(doc.begin(), doc.end()).find(fix), std::string::npos);
 
   DosBoxRun dos(DosMachine::DosBoxX);
   dos.MountImage('A', floppy, "-t floppy");
+  dos.MountImage('B', second, "-t floppy");
   const int patch = dos.AddCase({Keys({KeyY})}, "KELDRA 5");
   const int restore = dos.AddCase({Keys({KeyY})}, "VANSOR 0");
   const int cancel = dos.AddCase({Keys({KeyN})}, "KELDRA 5");
   const int missing = dos.AddCase({Keys({KeyY})}, "VANSOR 5");
   const int readOnly = dos.AddCase({Keys({KeyY})}, "KELDRA 5", 'A');
   const int control = dos.AddCase({Keys({KeyY})}, "VANSOR 5", 'A');
+  const int cleared = dos.AddCase({fix, Keys({KeyY})}, "KELDRA 5", 'B');
   PutGame(dos, patch, KeldraProfile);
   PutGame(dos, restore, VansorProfile);
   PutGame(dos, cancel, KeldraProfile);
@@ -625,6 +630,10 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   EXPECT_EQ(rows(control)[11], "Patch Complete");
   EXPECT_EQ(SitesOf(VansorSites, ReadFromImage(floppy, 0, "AP.EXE", scratch), AnchorAt),
             Written(VansorSites, 5, 0));
+  EXPECT_EQ(dos.Case(cleared).ExitCode, 0);
+  EXPECT_EQ(rows(cleared)[11], "Patch Complete");
+  EXPECT_EQ(SitesOf(KeldraSites, ReadFromImage(second, 0, "RB.EXE", scratch), AnchorAt),
+            Written(KeldraSites, 5, 0xC8));
 
   // An 80286 and an 8086: one line on standard output, exit status 242.
   for (const char* cpu : {"286", "8086"}) {

@@ -445,6 +445,29 @@ TEST_P(Screens, OtherFilesAreRefusedAndPatchedOnesAccepted) {
   }
 }
 
+// The screens are 80 columns wide. On a narrower terminal each longer
+// line goes on in the next row, and the top of the warning scrolls out
+// of view; the prompt still takes its key.
+TEST_P(Screens, NarrowTerminalWrapsTheLinesAndScrolls) {
+  const size_t columns = 60;
+  MakeGame(Keldra);
+  RunSetup setup = Setup(Keldra, {"5"});
+  setup.Columns = static_cast<int>(columns);
+  TerminalRun run(setup);
+  const Rows prompt = Wrapped(Warning(KeldraProfile), columns);
+  const auto shown = [&] { return Shown(run.Screen()) == Shown(prompt); };
+  ASSERT_TRUE(run.WaitFor(shown)) << ::testing::PrintToString(run.Screen());
+  EXPECT_EQ(run.CursorRow(), 25);
+  EXPECT_EQ(run.CursorColumn(), static_cast<int>(Prompt.size() - columns) + 1);
+  run.Type("y");
+  ASSERT_TRUE(ExitedWith(run.Finish(), 0));
+  const Rows lines = {TitleLine(KeldraProfile), Banner(KeldraProfile)[1], Banner(KeldraProfile)[2], "",
+                      "Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
+                      Locating(39), Patched, "", "Patch Complete", ""};
+  EXPECT_EQ(Shown(run.Screen()), Shown(Wrapped(lines, columns)));
+  EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+}
+
 TEST_P(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
   MakeGame(Keldra);
   MakeReadOnly(Target(Keldra));
@@ -551,6 +574,29 @@ TEST_P(PosixScreens, NoTerminalEndsBeforeAnythingIsOpened) {
 // The Windows programs' console as a player under Wine meets it: a key
 // typed while the banner is being drawn.
 class WindowsConsole : public Screens {};
+
+// A Unix path as Wine's drive Z: shows it.
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// The lines of a built document that follow the line holding marker,
+// up to the next empty line, without their indent.
+std::vector<std::string> DocumentLines(const std::string& document, const std::string& marker) {
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(PACKAGE_DIR) + "/docs/" + document);
+  std::string text(bytes.begin(), bytes.end());
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  std::vector<std::string> lines;
+  size_t at = text.find(marker);
+  if (at == std::string::npos) return lines;
+  at = text.find("\n\n", at) + 2;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos && end > at; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    lines.push_back(line.substr(line.find_first_not_of(' ')));
+  }
+  return lines;
+}
 INSTANTIATE_TEST_SUITE_P(WindowsPrograms, WindowsConsole,
                          testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
 
@@ -621,8 +667,7 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
       MakeGame(Keldra);
     }
     RunSetup setup = Setup(Keldra, c.Arguments);
-    std::string program = "Z:" + setup.Arguments[0];
-    std::replace(program.begin(), program.end(), '/', '\\');
+    const std::string program = WindowsPath(setup.Arguments[0]);
     setup.Arguments.erase(setup.Arguments.begin());
     setup.Arguments.insert(setup.Arguments.begin(), {LAUNCHER_EXE, "console", program});
     setup.ScreenFromStdout = true;
@@ -652,6 +697,67 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
   }
 }
 
+// The ways KELDRA.TXT gives to run the program from the game's folder:
+// its batch file, run by the Command Prompt (which shares its console
+// with the program, so that the program ends at once after its last
+// screen and PAUSE then keeps the window), and its two Command Prompt
+// lines typed on another drive, the game's folder in the place of the
+// example's.
+TEST_P(WindowsConsole, TheWindowsDocumentsWaysToRunItWork) {
+  const std::vector<std::string> batch = DocumentLines("KELDRA.TXT", "PATCH.BAT");
+  ASSERT_EQ(batch, (std::vector<std::string>{"KELDRA 5", "PAUSE"}));
+  const std::vector<std::string> prompt = DocumentLines("KELDRA.TXT", "From a Command Prompt, go to");
+  ASSERT_EQ(prompt, (std::vector<std::string>{"CD /D C:\\GAMES\\REDBARON", "KELDRA 5"}));
+  const std::vector<uint8_t> program = ReadBytes(Keldra.Path);
+  ASSERT_TRUE(WriteBytes(dir_.File("KELDRA.EXE"), program));
+  const Rows patched = Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
+                                                    Patching(KeldraProfile), Locating(39), Patched, "",
+                                                    "Patch Complete", ""});
+  {
+    MakeGame(Keldra);
+    const std::string text = batch[0] + "\r\n" + batch[1] + "\r\n";
+    ASSERT_TRUE(WriteBytes(dir_.File("PATCH.BAT"), std::vector<uint8_t>(text.begin(), text.end())));
+    RunSetup setup = Setup(Keldra, {});
+    setup.Arguments = {"cmd", "/c", "PATCH.BAT"};
+    setup.StdoutToPipe = false;
+    TerminalRun run(setup);
+    ASSERT_TRUE(WaitForPrompt(run, true)) << ::testing::PrintToString(run.Screen());
+    run.Type("y");
+    // The Command Prompt shows PAUSE and its question below the last screen.
+    const auto paused = [&] { return run.Row(16).find("Press any key to continue") != std::string::npos; };
+    ASSERT_TRUE(run.WaitFor([&] { return paused() || run.Ended(); })) << ::testing::PrintToString(run.Screen());
+    const Rows screen = run.Screen();
+    EXPECT_EQ(Shown(Rows(screen.begin(), screen.begin() + 13)), Shown(Rows(patched.begin(), patched.begin() + 13)));
+    EXPECT_NE(screen[14].find(">PAUSE"), std::string::npos) << screen[14];
+    EXPECT_TRUE(paused()) << screen[15];
+    run.Type("x");
+    EXPECT_TRUE(ExitedWith(run.Finish(), 0));
+    EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+  }
+  // Typed on drive C:, CD /D takes the Command Prompt to the game's
+  // folder on Z:; CD alone does not, and KELDRA is not found.
+  for (const bool drive : {true, false}) {
+    MakeGame(Keldra);
+    std::string change = prompt[0];
+    change.replace(change.find("C:\\GAMES\\REDBARON"), 17, WindowsPath(dir_.Path()));
+    if (!drive) change.replace(0, 6, "CD ");
+    RunSetup setup = Setup(Keldra, {});
+    setup.Arguments = {"cmd", "/c", change + " && " + prompt[1]};
+    setup.Directory = std::string(WINE_PREFIX) + "/drive_c";
+    TerminalRun run(setup);
+    if (!drive) {
+      EXPECT_FALSE(ExitedWith(run.Finish(), 0)) << change;
+      EXPECT_EQ(ReadBytes(Target(Keldra)), original_) << change;
+      continue;
+    }
+    ASSERT_TRUE(WaitForPrompt(run, true)) << change;
+    run.Type("y");
+    ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << change;
+    EXPECT_EQ(Shown(run.Screen()), Shown(patched)) << change;
+    EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
+  }
+}
+
 // A run started by a launcher that ignores Ctrl-C, or that makes it a
 // new process group, still ends at Ctrl-C with ^C and 255. Under Wine such
 // a run is out of the terminal's reach, so the launcher sends the
@@ -660,9 +766,7 @@ TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
   for (const char* mode : {"ignore", "group"}) {
     MakeGame(Keldra);
     RunSetup setup = Setup(Keldra, {"5"});
-    std::string program = "Z:" + setup.Arguments[0];
-    std::replace(program.begin(), program.end(), '/', '\\');
-    setup.Arguments = {LAUNCHER_EXE, mode, program, "5"};
+    setup.Arguments = {LAUNCHER_EXE, mode, WindowsPath(setup.Arguments[0]), "5"};
     TerminalRun run(setup);
     ASSERT_TRUE(WaitForPrompt(run, GetParam().UnderWine)) << mode;
     ASSERT_TRUE(WriteBytes(dir_.File("CTRL-C"), {}));

@@ -61,8 +61,9 @@ void ReadAvailable(int fd, std::string& into) {
 
 }  // namespace
 
-TerminalRun::TerminalRun(const RunSetup& setup) : screenFromStdout_(setup.ScreenFromStdout) {
-  struct winsize size = {Rows, Columns, 0, 0};
+TerminalRun::TerminalRun(const RunSetup& setup)
+    : screenFromStdout_(setup.ScreenFromStdout), columns_(setup.Columns) {
+  struct winsize size = {Rows, static_cast<unsigned short>(columns_), 0, 0};
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
   if (setup.RawTerminal) {
     struct termios raw;
@@ -146,7 +147,7 @@ TerminalRun::TerminalRun(const RunSetup& setup) : screenFromStdout_(setup.Screen
   fcntl(outPipe_, F_SETFL, O_NONBLOCK);
   fcntl(errPipe_, F_SETFL, O_NONBLOCK);
 
-  vt_ = vterm_new(Rows, Columns);
+  vt_ = vterm_new(Rows, columns_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
@@ -255,7 +256,7 @@ int TerminalRun::Finish(int timeoutMs) {
 std::string TerminalRun::Row(int row) const {
   std::string text;
   std::string blanks;
-  for (int col = 0; col < Columns; col++) {
+  for (int col = 0; col < columns_; col++) {
     VTermScreenCell cell;
     VTermPos pos = {row - 1, col};
     vterm_screen_get_cell(screen_, pos, &cell);

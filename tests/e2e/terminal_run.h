@@ -37,12 +37,13 @@ struct RunSetup {
   // terminal: a program that shows another's console as terminal text
   // there (the Windows test launcher's own console).
   bool ScreenFromStdout = false;
+  // The terminal's width.
+  int Columns = 80;
 };
 
 class TerminalRun {
  public:
   static const int Rows = 25;
-  static const int Columns = 80;
 
   explicit TerminalRun(const RunSetup& setup);
   ~TerminalRun();
@@ -108,6 +109,7 @@ class TerminalRun {
   VTermScreen* screen_ = nullptr;
   int bells_ = 0;
   bool screenFromStdout_ = false;
+  int columns_ = 80;
   long maxResidentKb_ = 0;
   std::string stdout_;
   std::string stderr_;
