@@ -137,11 +137,19 @@ void AddExitStatusLines(std::vector<std::string>& batch, const std::string& redi
   batch.push_back("ECHO %RC%" + redirection);
 }
 
-bool Await(pid_t child, int timeoutSeconds, int& status) {
+bool Await(pid_t child, int timeoutSeconds, int& status, const std::function<uintmax_t()>& progress,
+           int stallSeconds) {
+  uintmax_t last = progress ? progress() : 0;
+  int still = 0;
   for (int waited = 0; waited < timeoutSeconds * 20; waited++) {
     if (waitpid(child, &status, WNOHANG) == child) return true;
     struct timespec pause = {0, 50 * 1000 * 1000};
     nanosleep(&pause, nullptr);
+    if (!progress) continue;
+    const uintmax_t now = progress();
+    still = now == last ? still + 1 : 0;
+    last = now;
+    if (still >= stallSeconds * 20) break;
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
@@ -164,8 +172,9 @@ bool DosBoxRun::RunDosBoxX(int timeoutSeconds) {
     freopen((dir_.File("dosbox-x.log")).c_str(), "w", stdout);
     dup2(1, 2);
     const std::string seconds = std::to_string(timeoutSeconds);
+    const std::string stall = std::to_string(CaseSeconds);
     execlp(NODE_PROGRAM, NODE_PROGRAM, DOSBOXX_DRIVER, EMULATORS_JS, drive_.c_str(), conf.c_str(),
-           seconds.c_str(), static_cast<char*>(nullptr));
+           seconds.c_str(), stall.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   // The driver ends itself once the time is up; this allows for its start.
@@ -209,9 +218,20 @@ bool DosBoxRun::RunDosBox(int timeoutSeconds, const std::string& cycles) {
     }
     _exit(127);
   }
-  // DOSBox ends with the batch, by the autoexec's exit.
+  // DOSBox ends with the batch, by the autoexec's exit. Each case adds to
+  // the exit status log and the saved screens when it ends; a case that
+  // adds nothing for CaseSeconds has stopped, and so has the batch.
   int status = -1;
-  return Await(child, timeoutSeconds, status);
+  const auto progress = [&] {
+    std::error_code none;
+    uintmax_t bytes = 0;
+    for (const char* name : {"/RC.TXT", "/SCR.BIN"}) {
+      const uintmax_t size = fs::file_size(drive_ + name, none);
+      if (!none) bytes += size;
+    }
+    return bytes;
+  };
+  return Await(child, timeoutSeconds, status, progress, CaseSeconds);
 }
 
 std::vector<uint8_t> DosBoxRun::SavedScreenBytes() const { return ReadBytes(drive_ + "/SCR.BIN"); }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ DosScreen ParseDosScreen(const std::vector<uint8_t>& bytes, size_t n);
 // redirection given ("> C:\RC.TXT", or ">>" to add a line).
 void AddExitStatusLines(std::vector<std::string>& batch, const std::string& redirection);
 
-// Waits for a child until it ends, or kills it once the time is up; true
-// when it ended by itself, with its exit status in status.
-bool Await(pid_t child, int timeoutSeconds, int& status);
+// Waits for a child until it ends, or kills it once the time is up, or
+// once progress (a count that grows while the child gets on) has stayed
+// the same for stallSeconds; true when it ended by itself, with its exit
+// status in status.
+bool Await(pid_t child, int timeoutSeconds, int& status,
+           const std::function<uintmax_t()>& progress = nullptr, int stallSeconds = 0);
 
 struct DosCase {
   std::string Folder;  // C:\Cnn
@@ -66,8 +70,12 @@ class DosBoxRun {
   // Adds a plain batch line outside any case.
   void AddLine(const std::string& line);
 
+  // How long a case may take before it is taken to have stopped: long
+  // enough for one that is only slow, on a cold machine of two cores.
+  static const int CaseSeconds = 60;
+
   // Boots DOSBox, runs everything and reads the results; false when DOSBox
-  // did not finish in time.
+  // did not finish in time, or a case took CaseSeconds without ending.
   bool Boot(int timeoutSeconds = 120, const std::string& cycles = "fixed 1000000");
 
   const DosCase& Case(int index) const { return cases_.at(static_cast<size_t>(index)); }

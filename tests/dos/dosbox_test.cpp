@@ -271,17 +271,25 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
        After::Unchanged},
       // During the write: the whole span is written, the result line shown.
       {"Ctrl-Break in the write", "B 40 1", KeldraProfile, 255, nullptr, 10, Patched, 11, "^C", After::Patched},
+      // Keys typed after the answer, before Ctrl-Break: thrown away with
+      // the run, so that DOS's prompt does not read them.
+      {"keys typed, then Ctrl-Break", "B 3F 2", VansorProfile, 255, nullptr, 9, "^C*", 0, "", After::Unchanged},
   };
   DosBoxRun dos;
   std::vector<int> index;
   for (const Case& c : cases) {
-    index.push_back(dos.AddCase({Keys({KeyY}), std::string("DOSFAULT ") + c.Fault},
+    index.push_back(dos.AddCase({Keys({KeyY, "1E61", "3062", "1C0D"}), std::string("DOSFAULT ") + c.Fault},
                                 std::string(c.Profile.ProgramName) + " 5"));
+    // The keys left unread once the run has ended: the three typed after
+    // the y whenever the run did not end through Ctrl-Break.
+    dos.AddLine("KEYSLOG \\KEYS.BIN");
     PutGame(dos, index.back(), c.Profile);
   }
   const std::vector<uint8_t> keldra = ReadBytes(dos.File(index[0], "RB.EXE"));
   const std::vector<uint8_t> vansor = ReadBytes(dos.File(index[2], "AP.EXE"));
   ASSERT_TRUE(dos.Boot());
+  const std::vector<uint8_t> keysLeft = ReadBytes(dos.Drive() + "/KEYS.BIN");
+  ASSERT_EQ(keysLeft.size(), index.size());
 
   for (size_t i = 0; i < index.size(); i++) {
     const Case& c = cases[i];
@@ -292,7 +300,13 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
     } else {
       EXPECT_EQ(run.Report, "") << c.Name;
     }
-    EXPECT_EQ(run.Screen.Rows[static_cast<size_t>(c.Row - 1)], c.Text) << c.Name;
+    const std::string& row = run.Screen.Rows[static_cast<size_t>(c.Row - 1)];
+    if (!c.Text.empty() && c.Text[0] == '^') {
+      EXPECT_EQ(row.substr(row.size() - 2), "^C") << c.Name << ": " << row;
+    } else {
+      EXPECT_EQ(row, c.Text) << c.Name;
+    }
+    EXPECT_EQ(keysLeft[i], c.ExitCode == 255 && c.Fault[0] == 'B' ? 0 : 3) << c.Name;
     if (c.Row2 != 0) EXPECT_EQ(run.Screen.Rows[static_cast<size_t>(c.Row2 - 1)], c.Text2) << c.Name;
     const bool isKeldra = &c.Profile == &KeldraProfile;
     if (c.File == After::Patched) {

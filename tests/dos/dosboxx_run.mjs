@@ -3,15 +3,18 @@
 // writes C:\DONE.TXT; then writes every file of the drive back into the
 // folder.
 //
-//   node dosboxx_run.mjs EMULATORS_JS FOLDER DOSBOX_CONF TIMEOUT_SECONDS
+//   node dosboxx_run.mjs EMULATORS_JS FOLDER DOSBOX_CONF TIMEOUT_SECONDS [CASE_SECONDS]
 //
-// Exit status 0 once the batch has ended, 3 when it did not end in time
-// (the files are written back all the same), 2 for a wrong command line.
+// Each case of the batch adds a line to C:\RC.TXT when it ends; once
+// CASE_SECONDS pass with no line added, the batch has stopped and the run
+// ends there. Exit status 0 once the batch has ended, 3 when it did not
+// end in time (the files are written back all the same), 2 for a wrong
+// command line.
 import fs from 'fs';
 import path from 'path';
 import { createRequire } from 'module';
 
-const [emulatorsJs, folder, confPath, timeoutText] = process.argv.slice(2);
+const [emulatorsJs, folder, confPath, timeoutText, caseText] = process.argv.slice(2);
 if (!emulatorsJs || !folder || !confPath || !timeoutText) {
   console.error('usage: node dosboxx_run.mjs EMULATORS_JS FOLDER DOSBOX_CONF TIMEOUT_SECONDS');
   process.exit(2);
@@ -50,10 +53,19 @@ function filesOf(node, prefix, out) {
 }
 
 const deadline = Date.now() + Number(timeoutText) * 1000;
+const caseMs = Number(caseText || timeoutText) * 1000;
 let ended = false;
-while (!ended && Date.now() < deadline) {
+let logged = -1;
+let lastChange = Date.now();
+while (!ended && Date.now() < deadline && Date.now() - lastChange < caseMs) {
   await sleep(200);
-  ended = filesOf(await ci.fsTree(), '', []).includes('DONE.TXT');
+  const files = filesOf(await ci.fsTree(), '', []);
+  ended = files.includes('DONE.TXT');
+  const log = files.includes('RC.TXT') ? (await ci.fsReadFile('RC.TXT')).length : 0;
+  if (log !== logged) {
+    logged = log;
+    lastChange = Date.now();
+  }
 }
 
 for (const file of filesOf(await ci.fsTree(), '', [])) {

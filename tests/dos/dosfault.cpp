@@ -15,6 +15,10 @@ volatile uint16_t DeviceErrorNumber;
 __attribute__((used)) FarPointer PreviousDos;
 }
 
+// The fault comes inside the call, as DOS raises it: whatever the fault's
+// handler does with the registers, the caller's are put back before the
+// call goes on to DOS, or fails, and only what DOS returns changes (AX and
+// the carry flag of a failed call).
 extern "C" __attribute__((naked)) void OnDos() {
   asm volatile(
       "cmpw $0, %cs:CallsLeft\n\t"
@@ -23,31 +27,38 @@ extern "C" __attribute__((naked)) void OnDos() {
       "jne 9f\n\t"
       "decw %cs:CallsLeft\n\t"
       "jnz 9f\n\t"
+      "pushaw\n\t"
+      "pushw %ds\n\t"
+      "pushw %es\n\t"
       "cmpb $'B', %cs:FaultKind\n\t"
       "jne 0f\n\t"
       "int $0x1b\n\t"
-      "jmp 9f\n"
+      "jmp 8f\n"
       "0:\n\t"
       "cmpb $'C', %cs:FaultKind\n\t"
       "jne 1f\n\t"
       "int $0x23\n\t"
-      "jmp 9f\n"
+      "jmp 8f\n"
       "1:\n\t"
-      "pushw %bp\n\t"
-      "pushw %si\n\t"
       "movw $0x0100, %ax\n\t"
       "movw %cs:DeviceErrorNumber, %di\n\t"
       "int $0x24\n\t"
-      "popw %si\n\t"
-      "popw %bp\n\t"
       "cmpb $3, %al\n\t"
-      "jne 9f\n\t"
+      "jne 8f\n\t"
+      // "Fail": error 83 in AX and the carry flag set in the caller's flags.
+      "popw %es\n\t"
+      "popw %ds\n\t"
+      "popaw\n\t"
       "movw $83, %ax\n\t"
       "pushw %bp\n\t"
       "movw %sp, %bp\n\t"
       "orw $1, 6(%bp)\n\t"
       "popw %bp\n\t"
       "iretw\n"
+      "8:\n\t"
+      "popw %es\n\t"
+      "popw %ds\n\t"
+      "popaw\n"
       "9:\n\t"
       "ljmpw *%cs:PreviousDos");
 }

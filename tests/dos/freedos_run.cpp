@@ -1,6 +1,7 @@
 #include "tests/dos/freedos_run.h"
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -160,6 +161,8 @@ bool FreeDosRun::Boot(const std::vector<std::string>& before, const std::string&
 
   Monitor qmp;
   bool ended = false;
+  bool reaped = false;
+  int status = 0;
   const auto readScreen = [&]() {
     lastScreen_.clear();
     fs::remove(screenPath);
@@ -174,22 +177,36 @@ bool FreeDosRun::Boot(const std::vector<std::string>& before, const std::string&
       lastScreen_.push_back(WithoutTrailingBlanks(text));
     }
   };
+  // Waits for a screen row that holds text. Once the run has ended (the
+  // batch's end marker is on the screen, or qemu is gone) nothing more
+  // can show, and the wait ends at once.
+  enum class Seen { Text, RunEnded, TimeUp };
   const auto waitFor = [&](const std::string& text, int deadlineMs) {
     for (int waited = 0; waited < deadlineMs; waited += 50) {
       readScreen();
+      bool over = false;
       for (const std::string& row : lastScreen_) {
-        if (row.find(text) != std::string::npos) return true;
+        if (row.find(text) != std::string::npos) return Seen::Text;
+        over = over || row.find(EndMarker) != std::string::npos;
       }
+      if (!reaped && waitpid(child, &status, WNOHANG) == child) reaped = true;
+      if (over || reaped) return Seen::RunEnded;
       Sleep(50);
     }
-    return false;
+    return Seen::TimeUp;
   };
+  missedText_.clear();
   if (qmp.Connect(socketPath, 10000)) {
     const int deadlineMs = timeoutSeconds * 1000;
     bool keysIn = true;
     for (const KeysWhen& step : keys) {
-      if (!waitFor(step.Text, deadlineMs)) {
+      const Seen seen = waitFor(step.Text, deadlineMs);
+      if (seen != Seen::Text) {
         keysIn = false;
+        if (seen == Seen::RunEnded) {
+          missedText_ = step.Text;
+          ended = true;
+        }
         break;
       }
       std::string list;
@@ -198,11 +215,10 @@ bool FreeDosRun::Boot(const std::vector<std::string>& before, const std::string&
       }
       qmp.Execute("{\"execute\":\"send-key\",\"arguments\":{\"keys\":[" + list + "]}}");
     }
-    ended = keysIn && waitFor(EndMarker, deadlineMs);
+    if (keysIn) ended = waitFor(EndMarker, deadlineMs) == Seen::Text;
     qmp.Execute("{\"execute\":\"quit\"}");
   }
-  int status = 0;
-  Await(child, 10, status);
+  if (!reaped) Await(child, 10, status);
 
   // What the run left on C:.
   const std::string back = dir_.File("back");

@@ -32,14 +32,18 @@ class FreeDosRun {
   // Boots and runs the helper lines and then the command, its standard
   // output redirected, in C:\C01, or on B: (then write-protected) with
   // onFloppy; false when the run did not come to its end in time (the
-  // last screen then says where it stopped). The exit status comes from
-  // an IF ERRORLEVEL chain, since FreeDOS gives a program's code to the
-  // shell and to no one after it.
+  // last screen then says where it stopped). Each wait for a text, and for
+  // the end, takes at most timeoutSeconds, and ends as soon as the run
+  // has ended. The exit status comes from an IF ERRORLEVEL chain, since
+  // FreeDOS gives a program's code to the shell and to no one after it.
   bool Boot(const std::vector<std::string>& before, const std::string& command,
             const std::vector<KeysWhen>& keys, bool onFloppy = false, const std::string& cpu = "486",
             int timeoutSeconds = 90);
 
   const DosCase& Result() const { return result_; }
+  // The text of keys that the run ended without showing, or "" when
+  // every one showed.
+  const std::string& MissedText() const { return missedText_; }
   // The screen when the run ended or was given up, rows trailing blanks cut.
   const std::vector<std::string>& LastScreen() const { return lastScreen_; }
   // The floppy's file as it is after the run (qemu may not write it).
@@ -53,6 +57,7 @@ class FreeDosRun {
   std::vector<std::string> readOnly_;
   DosCase result_;
   std::vector<std::string> lastScreen_;
+  std::string missedText_;
 };
 
 #endif

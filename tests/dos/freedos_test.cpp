@@ -97,9 +97,14 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
     if (c.Target != Where::None) ASSERT_TRUE(WriteBytes(path, game));
     if (c.Target == Where::ReadOnly) dos.MarkReadOnly(sites.TargetFile);
 
-    const bool ended = dos.Boot(c.Before, c.Command, c.Keys, onFloppy);
-    if (!ended) {
-      ADD_FAILURE() << "the run did not come to its end; the screen:\n" << Shown(dos.LastScreen());
+    // A run that does not end waits out its whole time, and so would every
+    // case after it: the first one stops the test.
+    if (!dos.Boot(c.Before, c.Command, c.Keys, onFloppy)) {
+      FAIL() << "the run did not come to its end; the screen:\n" << Shown(dos.LastScreen());
+    }
+    if (!dos.MissedText().empty()) {
+      ADD_FAILURE() << "the run ended without showing \"" << dos.MissedText() << "\"; the screen:\n"
+                    << Shown(dos.LastScreen());
       continue;
     }
     const DosCase& run = dos.Result();

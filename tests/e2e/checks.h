@@ -26,17 +26,36 @@ inline void ExpectReport(const std::string& out, int code) {
       << out;
 }
 
-// Waits for the warning's prompt with the cursor just after it. Wine's
-// console does not send the blanks at the end of a row, so there the row
-// is compared without them.
+// What a run that did not come where it should shows: its whole screen,
+// its standard error, and the Wine processes running at the time (a Wine
+// program that never showed its screen waits on one of them).
+inline std::string WhereTheRunStands(TerminalRun& run) {
+  std::string text = "the screen:\n";
+  for (const std::string& row : run.Screen()) text += "|" + row + "\n";
+  text += "standard error:\n" + run.Stderr() + "\nWine's processes:\n";
+  FILE* ps = popen("ps -eo pid,ppid,stat,etime,args | grep -i -e wine -e '\\.exe' | grep -v grep", "r");
+  if (ps != nullptr) {
+    char line[512];
+    while (fgets(line, sizeof line, ps) != nullptr) text += line;
+    pclose(ps);
+  }
+  return text;
+}
+
+// Waits for the warning's prompt with the cursor just after it; when it
+// does not come, says where the run stands. Wine's console does not send
+// the blanks at the end of a row, so there the row is compared without
+// them.
 inline bool WaitForPrompt(TerminalRun& run, bool underWine = false, int timeoutMs = TerminalRun::PatientMs) {
   const std::string prompt = underWine ? WithoutTrailingBlanks(expected::Prompt) : expected::Prompt;
-  return run.WaitFor(
+  const bool shown = run.WaitFor(
       [&] {
         const std::string row = underWine ? WithoutTrailingBlanks(run.Row(17)) : run.Row(17);
         return row == prompt && run.CursorColumn() == 65;
       },
       timeoutMs);
+  if (!shown) ADD_FAILURE() << "no prompt in " << timeoutMs << " ms; " << WhereTheRunStands(run);
+  return shown;
 }
 
 #endif

@@ -169,15 +169,9 @@ bool WaitForScanEnd(TerminalRun& run) {
 }
 
 // Answers a Windows program's prompt with y once it shows: Wine drops
-// keys typed before it starts. False when no prompt came, with the screen
-// as it was then.
+// keys typed before it starts. False when no prompt came.
 bool AnswerUnderWine(TerminalRun& run) {
-  if (!WaitForPrompt(run, true)) {
-    std::string screen;
-    for (const std::string& row : run.Screen()) screen += "|" + row + "\n";
-    ADD_FAILURE() << "no prompt; the screen:\n" << screen;
-    return false;
-  }
+  if (!WaitForPrompt(run, true)) return false;
   run.Type("y");
   return true;
 }
@@ -635,12 +629,15 @@ class Holder {
     held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == '1';
     close(ready[0]);
   }
-  ~Holder() {
+  ~Holder() { Release(); }
+  bool Held() const { return held_; }
+  // Gives the hold up: the helper ends.
+  void Release() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
-  bool Held() const { return held_; }
 
  private:
   pid_t pid_ = -1;
@@ -675,6 +672,27 @@ TEST(Faults, InterruptKeyInABlockedOpenEndsWith255) {
   EXPECT_TRUE(ExitedWith(status, 255)) << status;
   EXPECT_EQ(run.Row(9), "^C");
   EXPECT_EQ(run.Stdout(), "");
+  EXPECT_TRUE(run.ModeRestored());
+  EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+}
+
+// Keys typed after the prompt and before the interrupt key are thrown
+// away with the run, so that the shell that follows does not read them as
+// a command. The terminal here keeps typed keys at the interrupt key, as
+// one set with stty noflsh does; the open waits on a lease meanwhile.
+TEST(Faults, KeysTypedBeforeTheInterruptKeyAreThrownAway) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const Holder lease(t.Path, O_RDONLY, [](int fd) { return fcntl(fd, F_SETLEASE, F_RDLCK) == 0; });
+  if (!lease.Held()) GTEST_SKIP() << "no leases on this file system";
+  RunSetup setup = Answered(dir.Path(), {"5"});
+  setup.KeepInputAtInterrupt = true;
+  TerminalRun run(setup);
+  ASSERT_TRUE(run.WaitFor([&] { return run.Row(8) == Patching(KeldraProfile); }));
+  run.Type("rm -rf *\r\x03");
+  EXPECT_TRUE(ExitedWith(run.Finish(), 255));
+  EXPECT_EQ(run.Row(9), "^C");
+  EXPECT_EQ(run.UnreadInput(), "");
   EXPECT_TRUE(run.ModeRestored());
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
 }
@@ -1012,6 +1030,43 @@ TEST(WindowsFaults, ReportNeverLandsInTheTarget) {
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 33)) << status;
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
+}
+
+// Keys typed after the prompt and before Ctrl-C are thrown away with the
+// run: the console that the program shares with the launcher (which
+// stands for the shell that started it) holds none of them afterwards.
+// The target is made large (sparse) so that the scan goes on for seconds
+// under Wine; the keys are typed once it shows its first dot, and then
+// the launcher sends Ctrl-C.
+TEST(WindowsFaults, KeysTypedBeforeCtrlCAreThrownAway) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  const off_t size = off_t{1} << 30;
+  ASSERT_EQ(truncate(t.Path.c_str(), size), 0);
+  RunSetup setup;
+  setup.Program = WINE_PROGRAM;
+  std::string program = std::string("Z:") + KELDRA_EXE;
+  std::replace(program.begin(), program.end(), '/', '\\');
+  setup.Arguments = {LAUNCHER_EXE, "ignore", program, "5"};
+  setup.Directory = dir.Path();
+  WineEnvironment(setup);
+  TerminalRun run(setup);
+  ASSERT_TRUE(AnswerUnderWine(run));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Row(9).rfind(Locating(1), 0) == 0; }));
+  run.Type("abc");
+  ASSERT_TRUE(WriteBytes(dir.File("CTRL-C"), {}));
+  EXPECT_TRUE(ExitedWith(run.Finish(), 255));
+  const std::string row = run.Row(9);
+  EXPECT_EQ(row.substr(row.size() - 2), "^C") << row;
+  EXPECT_LT(row.size(), Locating(39).size() + 2) << row;
+  EXPECT_EQ(run.Stdout(), "");
+  struct stat info;
+  ASSERT_EQ(stat(t.Path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, size);
+  std::vector<uint8_t> head(t.Before.size());
+  std::ifstream(t.Path, std::ios::binary).read(reinterpret_cast<char*>(head.data()),
+                                               static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, t.Before);
 }
 
 // Under Wine a lock that another program holds on a part of the file does

@@ -154,7 +154,7 @@ class Screens : public testing::TestWithParam<Platform> {
 
   // Runs to the prompt, types keys and waits for the end.
   int Answer(TerminalRun& run, const std::string& keys) {
-    EXPECT_TRUE(WaitForPrompt(run, GetParam().UnderWine)) << run.Row(17);
+    EXPECT_TRUE(WaitForPrompt(run, GetParam().UnderWine));
     run.Type(keys);
     return run.Finish();
   }
@@ -673,7 +673,7 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
     setup.ScreenFromStdout = true;
     TerminalRun run(setup);
     if (c.Answer != nullptr) {
-      ASSERT_TRUE(WaitForPrompt(run, true)) << c.Name << "\n" << ::testing::PrintToString(run.Screen());
+      ASSERT_TRUE(WaitForPrompt(run, true)) << c.Name;
       run.Type(c.Answer);
     }
     const Rows rows = Then(Banner(p), c.After);
@@ -721,7 +721,7 @@ TEST_P(WindowsConsole, TheWindowsDocumentsWaysToRunItWork) {
     setup.Arguments = {"cmd", "/c", "PATCH.BAT"};
     setup.StdoutToPipe = false;
     TerminalRun run(setup);
-    ASSERT_TRUE(WaitForPrompt(run, true)) << ::testing::PrintToString(run.Screen());
+    ASSERT_TRUE(WaitForPrompt(run, true));
     run.Type("y");
     // The Command Prompt shows PAUSE and its question below the last screen.
     const auto paused = [&] { return run.Row(16).find("Press any key to continue") != std::string::npos; };

@@ -71,6 +71,12 @@ TerminalRun::TerminalRun(const RunSetup& setup)
     raw.c_lflag &= ~(ECHO | ICANON);
     tcsetattr(slave_, TCSANOW, &raw);
   }
+  if (setup.KeepInputAtInterrupt) {
+    struct termios mode;
+    tcgetattr(slave_, &mode);
+    mode.c_lflag |= NOFLSH;
+    tcsetattr(slave_, TCSANOW, &mode);
+  }
   tcgetattr(slave_, &before_);
   fcntl(master_, F_SETFL, O_NONBLOCK);
   if (!setup.TypeAhead.empty()) Type(setup.TypeAhead);

@@ -33,6 +33,9 @@ struct RunSetup {
   bool RawTerminal = false;
   // Standard error on the terminal, not in a pipe.
   bool StderrToTerminal = false;
+  // The terminal keeps the keys typed ahead when the interrupt key is
+  // pressed (stty noflsh), as it does not by default.
+  bool KeepInputAtInterrupt = false;
   // The screen is what the program writes to standard output, not to the
   // terminal: a program that shows another's console as terminal text
   // there (the Windows test launcher's own console).

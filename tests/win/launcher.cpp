@@ -14,7 +14,9 @@
 // terminal's reach, so a Ctrl-C typed there never comes to it. Once a file
 // named CTRL-C appears in the current folder, the launcher sends the
 // console's Ctrl-C event to the child's process group instead, as a
-// console does on Ctrl-C.
+// console does on Ctrl-C. Once the child has ended, the launcher says on
+// standard output how many typed keys were left unread in the console
+// ("keys left: N"), when there are any.
 //
 // console: the child gets a console that no other process shares, a
 // pseudo console of 80 by 25 (the kind a terminal program such as Windows
@@ -150,5 +152,22 @@ extern "C" void Start() {
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 99;
   GetExitCodeProcess(child.hProcess, &status);
+  // Keys typed on the console that nobody read: what a shell started
+  // next in it would read as its own.
+  INPUT_RECORD records[64];
+  DWORD got = 0;
+  int keys = 0;
+  if (PeekConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records, 64, &got)) {
+    for (DWORD i = 0; i < got; ++i) {
+      keys += records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown;
+    }
+  }
+  if (keys > 0) {
+    char line[] = "keys left: 00\r\n";
+    line[11] = static_cast<char>('0' + keys / 10 % 10);
+    line[12] = static_cast<char>('0' + keys % 10);
+    DWORD put = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, sizeof line - 1, &put, nullptr);
+  }
   ExitProcess(status);
 }
