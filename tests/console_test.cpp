@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/key_word.h"
+#include "platform/shared/key_word.h"
 #include "platform/services.h"
 #include "tests/support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/report.h"
+#include "platform/shared/report.h"
 
 TEST(FailureReport, CodeInThreeDigitsAndTheSiteInUpperCaseHex) {
   struct Case {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/host.h"
+#include "platform/posix/internal.h"
 
 // text without its trailing blanks, as a row of a screen is compared.
 inline std::string WithoutTrailingBlanks(std::string text) {

@@ -2,7 +2,7 @@
 // cursor and scrolling through the video BIOS, keys through the keyboard
 // BIOS.
 #include "platform/dos/bios.h"
-#include "platform/dos/host.h"
+#include "platform/dos/internal.h"
 
 static uint16_t ScreenSegment = 0xB800;
 static uint16_t PageOffset = 0;

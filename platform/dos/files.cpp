@@ -1,7 +1,22 @@
 // File services through INT 21h: handles, one access mode (read and write)
 // for every open.
 #include "platform/dos/bios.h"
-#include "platform/dos/host.h"
+#include "platform/dos/internal.h"
+
+// The failure code for an error that INT 21h returned in AX.
+static uint8_t FailureCodeFor(uint16_t error) {
+  // 83: the call failed because the critical-error handler said so. The
+  // note of the device error is used up here.
+  if (CriticalErrorSeen || error == 83) {
+    CriticalErrorSeen = 0;
+    return static_cast<uint8_t>(DeviceError + (CriticalErrorNumber & 0x1F));
+  }
+  // DOSBox leaves AX unchanged when it refuses some opens; the extended
+  // error then holds the system's code.
+  if (error > 255) error = ExtendedError();
+  if (error == 0 || error > 255) return 1;
+  return static_cast<uint8_t>(error);
+}
 
 // Records the failure of a file call that set the carry flag; true when
 // the call succeeded.

@@ -1,7 +1,9 @@
-// Start-up, interrupt handlers, failure, heap and command line under DOS.
+// The process under DOS: the interrupt handlers and the vectors they take,
+// the place of a check, the hold on the system's Ctrl-C, and the end of a
+// run.
 #include "platform/dos/bios.h"
-#include "platform/dos/host.h"
-#include "platform/report.h"
+#include "platform/dos/internal.h"
+#include "platform/shared/report.h"
 
 extern "C" {
 __attribute__((used)) volatile uint8_t BreakRequested;
@@ -9,7 +11,6 @@ __attribute__((used)) volatile uint8_t BreakRequested;
 // whether one came since the last file call.
 __attribute__((used)) volatile uint16_t CriticalErrorNumber;
 __attribute__((used)) volatile uint8_t CriticalErrorSeen;
-extern uint8_t __heap_start[];
 }
 
 static uint8_t HoldDepth = 0;
@@ -97,20 +98,6 @@ static void GiveVectorsBack() {
   }
 }
 
-uint8_t FailureCodeFor(uint16_t error) {
-  // 83: the call failed because the critical-error handler said so. The
-  // note of the device error is used up here.
-  if (CriticalErrorSeen || error == 83) {
-    CriticalErrorSeen = 0;
-    return static_cast<uint8_t>(DeviceError + (CriticalErrorNumber & 0x1F));
-  }
-  // DOSBox leaves AX unchanged when it refuses some opens; the extended
-  // error then holds the system's code.
-  if (error > 255) error = ExtendedError();
-  if (error == 0 || error > 255) return 1;
-  return static_cast<uint8_t>(error);
-}
-
 // A .COM program has one code segment, so the site's segment is 0.
 FailureSite SiteOf(const void* codeAddress) { return {0, Near(codeAddress)}; }
 
@@ -131,44 +118,6 @@ void HoldInterrupts() { HoldDepth++; }
 void ReleaseInterrupts() {
   if (HoldDepth > 0) HoldDepth--;
   if (HoldDepth == 0 && CtrlCHeld) EndRun(InterruptedStatus);
-}
-
-// The heap lies between the end of the image and the stack; this much is
-// kept free below the stack pointer.
-static const uint16_t StackRoom = 2048;
-static uint16_t HeapNext = 0;
-
-__attribute__((noinline)) void* AllocateBlock(uint16_t size) {
-  if (HeapNext == 0) HeapNext = Near(__heap_start);
-  const uint32_t end = static_cast<uint32_t>(HeapNext) + size;
-  if (end + StackRoom > StackPointer()) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
-  void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(HeapNext));
-  HeapNext = static_cast<uint16_t>(end);
-  return block;
-}
-
-void ReleaseBlock(void* block, uint16_t size) {
-  if (Near(block) + size == HeapNext) {
-    HeapNext = static_cast<uint16_t>(HeapNext - size);
-  }
-}
-
-const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
-  return ScanBytes(from, static_cast<uint16_t>(to - from), value);
-}
-
-// DOS hands a program at most 126 characters of its command tail and
-// cuts a longer one without a word, so a tail of 126 or more may have
-// been cut anywhere, in the middle of the argument too.
-const uint8_t LongestWholeTail = 125;
-
-// The command tail lies in the program segment prefix, at the start of
-// this program's segment: its length at 80h, its text from 81h, ended by
-// a CR. It holds at most 127 characters, so every argument fits; a tail
-// that may have been cut is no argument at all.
-bool FirstArgument(char argument[256]) {
-  if (PeekByte(CodeSegment(), 0x80) > LongestWholeTail) return false;
-  return FirstWordOf(reinterpret_cast<const char*>(0x81), argument);
 }
 
 void LeaveWith(uint8_t status) {

@@ -1,5 +1,5 @@
 // Program start on DOS: the services come up, then the main procedure.
-#include "platform/dos/host.h"
+#include "platform/dos/internal.h"
 
 extern "C" __attribute__((used)) void DosMain() {
   TakeSystemVectors();

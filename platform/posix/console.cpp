@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/host.h"
+#include "platform/posix/internal.h"
 
 volatile sig_atomic_t BreakRequested = 0;
 

@@ -11,7 +11,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/host.h"
+#include "platform/posix/internal.h"
+
+// The failure code for an errno value.
+static uint8_t FailureCodeFor(int error) {
+  switch (error) {
+    case ENOENT:
+      return FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return NoFreeHandle;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DiskFull;
+    case EBADF:
+      return FileNotOpen;
+    case EROFS:
+      return WriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return DriveNotReady;
+    case EIO:
+      return GeneralFailure;
+    case ENOMEM:
+      return OutOfMemory;
+  }
+  return HostError;
+}
 
 // A 32-bit build without 64-bit file offsets would take a file of 2 GiB or
 // more for a missing one, and stop reading a directory at an entry whose

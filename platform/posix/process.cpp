@@ -1,57 +1,13 @@
-// Failure, heap, command-line and process services on POSIX.
+// The process on POSIX: the place of a check, the signals and their hold,
+// and the end of a run.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/posix/host.h"
-#include "platform/report.h"
-
-static int ArgumentCount = 0;
-static char** Arguments = nullptr;
-
-void SetCommandLine(int argc, char** argv) {
-  ArgumentCount = argc;
-  Arguments = argv;
-}
-
-uint8_t FailureCodeFor(int error) {
-  switch (error) {
-    case ENOENT:
-      return FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return PathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return NoFreeHandle;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
-      return AccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return DiskFull;
-    case EBADF:
-      return FileNotOpen;
-    case EROFS:
-      return WriteProtected;
-    case ENXIO:
-    case ENODEV:
-      return DriveNotReady;
-    case EIO:
-      return GeneralFailure;
-    case ENOMEM:
-      return OutOfMemory;
-  }
-  return HostError;
-}
+#include "platform/posix/internal.h"
+#include "platform/shared/report.h"
 
 // The program's own ELF header, where the linker puts it: the first byte
 // of the program as loaded, whether it is linked statically or not, at a
@@ -67,19 +23,6 @@ FailureSite SiteOf(const void* codeAddress) {
   site.Segment = static_cast<uint16_t>(offset >> 16);
   site.Offset = static_cast<uint16_t>(offset & 0xFFFF);
   return site;
-}
-
-__attribute__((noinline)) void* AllocateBlock(uint16_t size) {
-  void* block = malloc(size);
-  if (block == nullptr) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
-  return block;
-}
-
-void ReleaseBlock(void* block, uint16_t) { free(block); }
-
-const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value) {
-  const void* found = memchr(from, value, static_cast<size_t>(to - from));
-  return found != nullptr ? static_cast<const uint8_t*>(found) : to;
 }
 
 // Signals whose default action ends the program; the interrupt key, which
@@ -140,19 +83,6 @@ void ReleaseInterrupts() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// The command tail is the arguments joined by blanks, as a DOS command
-// interpreter would pass them. A word can't run from one argument into the
-// next, so the first word of the tail is that of the first argument that
-// has one.
-bool FirstArgument(char argument[256]) {
-  for (int i = 1; i < ArgumentCount; i++) {
-    const bool fits = FirstWordOf(Arguments[i], argument);
-    if (argument[0] != 0) return fits;
-  }
-  argument[0] = 0;
-  return true;
-}
-
 static void OnInterruptKey(int) { BreakRequested = 1; }
 
 static void OnEndingSignal(int) {
@@ -204,15 +134,6 @@ void InstallSignals() {
   for (int signal : StopSignals) sigaction(signal, &StopAction, nullptr);
   // A closed standard output costs the report line, never the exit status.
   signal(SIGPIPE, SIG_IGN);
-}
-
-void OpenStandardDescriptors() {
-  for (int fd = 0; fd <= 2; fd++) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is the one just found closed.
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0 && null != fd) close(null);
-  }
 }
 
 // Writes the report line to standard output, unless standard output is

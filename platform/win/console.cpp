@@ -1,7 +1,7 @@
 // The console on Windows: the process's own console (CONIN$, CONOUT$),
 // one key event at a time without echo, code page 437 shown through its
 // glyphs.
-#include "platform/win/host.h"
+#include "platform/win/internal.h"
 
 volatile LONG BreakRequested = 0;
 HANDLE BreakEvent = nullptr;

@@ -1,6 +1,41 @@
 // File services on Windows: the system's own name lookup, every open for
 // reading and writing, files shared with the program's own other handles.
-#include "platform/win/host.h"
+#include "platform/win/internal.h"
+
+// The failure code for a Windows error code.
+static uint8_t FailureCodeFor(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return static_cast<uint8_t>(error);  // the DOS numbers, 2 to 5, 32 and 33
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return PathNotFound;
+    case ERROR_INVALID_HANDLE:
+      return FileNotOpen;
+    case ERROR_WRITE_PROTECT:
+      return WriteProtected;
+    case ERROR_NOT_READY:
+      return DriveNotReady;
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+      return GeneralFailure;
+    case ERROR_HANDLE_EOF:
+      return ReadPastEnd;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return DiskFull;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return OutOfMemory;
+  }
+  return HostError;
+}
 
 // The open files' handles; a ByteFile holds its slot's number.
 static const int HandleSlots = 8;

@@ -1,6 +1,6 @@
 // Program start on Windows, without a C runtime: the services come up,
 // then the main procedure.
-#include "platform/win/host.h"
+#include "platform/win/internal.h"
 
 extern "C" void __stdcall Start() {
   RequireConsole(StartConsole());

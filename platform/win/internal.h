@@ -1,10 +1,10 @@
 // What the Windows service files share among themselves.
-#ifndef PLATFORM_WIN_HOST_H
-#define PLATFORM_WIN_HOST_H
+#ifndef PLATFORM_WIN_INTERNAL_H
+#define PLATFORM_WIN_INTERNAL_H
 
 #include <windows.h>
 
-#include "platform/shared.h"
+#include "platform/shared/shared.h"
 
 // Set by the console control handler; tested by the console operations.
 extern volatile LONG BreakRequested;
@@ -32,8 +32,5 @@ BOOL WINAPI OnConsoleEvent(DWORD event);
 // True when handle is the file that the latest OpenExisting was asked
 // for, whether or not that open succeeded.
 bool IsNamedFile(HANDLE handle);
-
-// The failure code for a Windows error code.
-uint8_t FailureCodeFor(DWORD error);
 
 #endif

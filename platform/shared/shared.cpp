@@ -1,9 +1,9 @@
 // The failure state, the small rules, the console's output rules, the
 // steps around a key read and the start and end of a run that every
 // platform's services share.
-#include "platform/shared.h"
+#include "platform/shared/shared.h"
 
-#include "platform/key_word.h"
+#include "platform/shared/key_word.h"
 
 static uint8_t PendingFailure = NoFailure;
 

@@ -1,11 +1,11 @@
 // What the POSIX service files share among themselves and with the tests.
-#ifndef PLATFORM_POSIX_HOST_H
-#define PLATFORM_POSIX_HOST_H
+#ifndef PLATFORM_POSIX_INTERNAL_H
+#define PLATFORM_POSIX_INTERNAL_H
 
 #include <signal.h>
 #include <stdint.h>
 
-#include "platform/shared.h"
+#include "platform/shared/shared.h"
 
 // Set by the interrupt key's handler; tested by the console operations.
 extern volatile sig_atomic_t BreakRequested;
@@ -34,18 +34,12 @@ bool IsNamedFile(int fd);
 // already; safe inside a signal handler.
 void EndConsoleLine();
 
-// Makes sure descriptors 0, 1 and 2 are open (on /dev/null where they were
-// closed), so that no file the program opens takes their place.
-void OpenStandardDescriptors();
-
 // Installs the signal handlers: the interrupt key stands for the PC's
 // Ctrl-Break, every other signal that would end the program for the
 // system's Ctrl-C interrupt; stop signals give the terminal back first.
 void InstallSignals();
 
+// Keeps the program's arguments for FirstArgument.
 void SetCommandLine(int argc, char** argv);
-
-// The failure code for an errno value.
-uint8_t FailureCodeFor(int error);
 
 #endif

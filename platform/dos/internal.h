@@ -1,16 +1,17 @@
 // What the DOS service files share among themselves.
-#ifndef PLATFORM_DOS_HOST_H
-#define PLATFORM_DOS_HOST_H
+#ifndef PLATFORM_DOS_INTERNAL_H
+#define PLATFORM_DOS_INTERNAL_H
 
 #include <stdint.h>
 
-#include "platform/shared.h"
+#include "platform/shared/shared.h"
 
 // Set by the Ctrl-Break handler, which reaches it through CS.
 extern "C" volatile uint8_t BreakRequested;
-// Set by the critical-error handler when a device error failed a call;
-// used up by FailureCodeFor.
+// Set by the critical-error handler when a device error failed a call,
+// with the device error number; used up by the file services.
 extern "C" volatile uint8_t CriticalErrorSeen;
+extern "C" volatile uint16_t CriticalErrorNumber;
 
 // Reads the screen's mode, size and cursor and starts the console; a PC
 // always has one, so it is always true.
@@ -21,7 +22,5 @@ bool StartConsole();
 // them back, the last taken first.
 void TakeSystemVectors();
 void TakeBreakVector();
-// The failure code for an error that INT 21h returned in AX.
-uint8_t FailureCodeFor(uint16_t error);
 
 #endif

@@ -4,8 +4,8 @@
 // console's writes, the steps around a key read, and the start and end of
 // a run; and the primitives each platform gives for them, with the place
 // of a failure check, which each platform reckons in its own way.
-#ifndef PLATFORM_SHARED_H
-#define PLATFORM_SHARED_H
+#ifndef PLATFORM_SHARED_SHARED_H
+#define PLATFORM_SHARED_SHARED_H
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // How a PC key word (scan code high, character code low) becomes the
 // result of ReadKeyNoEcho, the same on every platform.
-#ifndef PLATFORM_KEY_WORD_H
-#define PLATFORM_KEY_WORD_H
+#ifndef PLATFORM_SHARED_KEY_WORD_H
+#define PLATFORM_SHARED_KEY_WORD_H
 
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 // The failure report line, the same on every platform.
-#ifndef PLATFORM_REPORT_H
-#define PLATFORM_REPORT_H
+#ifndef PLATFORM_SHARED_REPORT_H
+#define PLATFORM_SHARED_REPORT_H
 
 #include <stdint.h>
 
