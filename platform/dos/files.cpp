@@ -72,12 +72,20 @@ __attribute__((noinline)) static uint32_t Seek(const ByteFile& file, uint8_t met
   return static_cast<uint32_t>(dx) << 16 | ax;
 }
 
-// Function 40h (write) or 3Fh (read) of count bytes.
-bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved) {
-  uint16_t ax = write ? 0x4000 : 0x3F00, dx = Near(buffer);
+// Function 3Fh (read) or 40h (write) of count bytes.
+static bool RawCall(uint16_t function, ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+  uint16_t ax = function, dx = Near(buffer);
   if (!Succeeded(CallDos(ax, file.Handle, count, dx), ax)) return false;
   moved = ax;
   return true;
+}
+
+bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
+  return RawCall(0x3F00, file, buffer, count, moved);
+}
+
+bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+  return RawCall(0x4000, file, buffer, count, moved);
 }
 
 // DOSBox's driver for FAT disk images drops the sector it holds when the
@@ -89,7 +97,7 @@ bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, u
 // bytes does nothing.
 static void SeekFrom(ByteFile& file, uint32_t position) {
   Seek(file, 0, position);
-  Transfer(file, false, nullptr, 0, NoFailure);
+  ReadRequest(file, nullptr, 0);
   Seek(file, 0, position);
 }
 
@@ -99,7 +107,7 @@ void SeekTo(ByteFile& file, int32_t position) {
 
 // DOS brings fewer bytes than asked only at the end of the file.
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
-  return Transfer(file, false, buffer, count, NoFailure);
+  return ReadRequest(file, buffer, count);
 }
 
 // Function 68h (commit file) came with DOS 3.30; earlier versions have no
@@ -120,7 +128,7 @@ static bool Commit(ByteFile& file) {
 // write-protected took none of it.
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (count == 0) return 0;
-  uint16_t written = Transfer(file, true, buffer, count, DiskFull);
+  uint16_t written = WriteRequest(file, buffer, count);
   if (written == count && !Commit(file)) {
     const uint8_t failure = TakeFailure();
     if (failure == WriteProtected) written = 0;

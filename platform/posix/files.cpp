@@ -189,25 +189,25 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (lseek(file.Handle, position, SEEK_SET) < 0) SetFailure(FailureCodeFor(errno));
 }
 
-// A read cut short by a signal is made again, or ends the run with ^C
-// after the interrupt key; a write cut short is made again.
-bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved) {
+// A write cut short by a signal before it took any byte is made again.
+bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
   for (;;) {
-    const ssize_t n = write ? ::write(file.Handle, buffer, count)
-                            : read(file.Handle, const_cast<void*>(buffer), count);
+    const ssize_t n = write(file.Handle, buffer, count);
     if (n >= 0) {
       moved = static_cast<uint16_t>(n);
       return true;
     }
-    if (write ? errno == EINTR : CallAgainOrEndWithBreak()) continue;
+    if (errno == EINTR) continue;
     SetFailure(FailureCodeFor(errno));
     return false;
   }
 }
 
-// The scan's reads come here once a block: they call the system at once,
-// with no step between, which would cost the scan some 6% more
-// instructions a byte.
+// The scan's reads come here once a block and call the system themselves,
+// not through ReadRequest (shared.h), which would cost the scan some 6%
+// more instructions a byte. A read cut short by a signal is made again, or
+// ends the run with ^C after the interrupt key; one that brings fewer
+// bytes before the end of the file is made again for the rest.
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   if (!CheckOpen(file)) return 0;
   uint16_t total = 0;
@@ -225,20 +225,7 @@ uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
 }
 
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
-  if (!CheckOpen(file)) return 0;
-  // A write that takes part of the bytes is made again for the rest; one
-  // that takes none has found the disk full.
-  uint16_t total = 0;
-  while (total < count) {
-    uint16_t put = 0;
-    if (!MoveBytes(file, true, buffer + total, static_cast<uint16_t>(count - total), put)) break;
-    if (put == 0) {
-      SetFailure(DiskFull);
-      break;
-    }
-    total = static_cast<uint16_t>(total + put);
-  }
-  return total;
+  return WriteRequest(file, buffer, count);
 }
 
 // The identity of the file a name leads to now; false when it leads to

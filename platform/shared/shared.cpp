@@ -30,11 +30,10 @@ bool CheckOpen(const ByteFile& file) {
   return false;
 }
 
-uint16_t Transfer(ByteFile& file, bool write, const void* buffer, uint16_t count, uint8_t shortCode) {
-  if (!CheckOpen(file)) return 0;
+uint16_t WriteRequest(ByteFile& file, const void* buffer, uint16_t count) {
   uint16_t moved = 0;
-  if (!MoveBytes(file, write, buffer, count, moved)) return 0;
-  if (moved < count && shortCode != NoFailure) SetFailure(shortCode);
+  if (!CheckOpen(file) || !RawWrite(file, buffer, count, moved)) return 0;
+  if (moved < count) SetFailure(DiskFull);
   return moved;
 }
 

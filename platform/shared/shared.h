@@ -15,13 +15,27 @@
 // open.
 bool CheckOpen(const ByteFile& file);
 
-// One read or write of count bytes at the file's position: the count
-// moved, 0 after a failure, which keeps the system's own code. Fewer
-// bytes than asked fail with shortCode, unless it is NoFailure. On the
-// platform's raw transfer, which moves the bytes in one request and sets
-// moved, or sets the failure and answers false.
-uint16_t Transfer(ByteFile& file, bool write, const void* buffer, uint16_t count, uint8_t shortCode);
-bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved);
+// The way the file services move bytes: one request of count bytes at
+// the file's position, on the platform's raw call. A read answers the
+// count read (fewer at the end of the file is no failure); a write the
+// count written, and fewer than asked fail with 101 (a full disk). Both
+// answer 0 after a failure, which keeps the system's own code. The one
+// exception is the scan's reads on POSIX: ReadBlock there calls the system
+// itself, since a step between costs the scan some 6% more instructions a
+// byte, so POSIX gives no raw read.
+inline uint16_t ReadRequest(ByteFile& file, void* buffer, uint16_t count);
+uint16_t WriteRequest(ByteFile& file, const void* buffer, uint16_t count);
+
+// What each platform gives for them: moves the bytes in one request and
+// sets moved, or sets the failure and answers false.
+bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved);
+bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved);
+
+// Here, so that only a platform that reads through it needs a raw read.
+inline uint16_t ReadRequest(ByteFile& file, void* buffer, uint16_t count) {
+  uint16_t moved = 0;
+  return CheckOpen(file) && RawRead(file, buffer, count, moved) ? moved : 0;
+}
 
 // Copies a name, cut to the length the file services use.
 void CopyName(char* to, const char* from);

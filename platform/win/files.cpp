@@ -136,10 +136,8 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (!SetFilePointerEx(HandleOf(file), to, nullptr, FILE_BEGIN)) FailWithLastError();
 }
 
-bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, uint16_t& moved) {
-  DWORD done = 0;
-  const BOOL ok = write ? WriteFile(HandleOf(file), buffer, count, &done, nullptr)
-                        : ReadFile(HandleOf(file), const_cast<void*>(buffer), count, &done, nullptr);
+// The count the system moved, when it answered yes.
+static bool Moved(BOOL ok, DWORD done, uint16_t& moved) {
   if (!ok) {
     FailWithLastError();
     return false;
@@ -148,9 +146,21 @@ bool MoveBytes(ByteFile& file, bool write, const void* buffer, uint16_t count, u
   return true;
 }
 
+bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
+  DWORD done = 0;
+  const BOOL ok = ReadFile(HandleOf(file), buffer, count, &done, nullptr);
+  return Moved(ok, done, moved);
+}
+
+bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+  DWORD done = 0;
+  const BOOL ok = WriteFile(HandleOf(file), buffer, count, &done, nullptr);
+  return Moved(ok, done, moved);
+}
+
 uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
   if (count == 0) return 0;
-  return Transfer(file, true, buffer, count, DiskFull);
+  return WriteRequest(file, buffer, count);
 }
 
 // A read may bring fewer bytes than asked before the end of the file (a
@@ -158,7 +168,7 @@ uint16_t WriteBlock(ByteFile& file, const uint8_t* buffer, uint16_t count) {
 uint16_t ReadBlock(ByteFile& file, uint8_t* buffer, uint16_t count) {
   uint16_t total = 0;
   while (total < count) {
-    const uint16_t got = Transfer(file, false, buffer + total, static_cast<uint16_t>(count - total), NoFailure);
+    const uint16_t got = ReadRequest(file, buffer + total, static_cast<uint16_t>(count - total));
     if (got == 0) break;
     total = static_cast<uint16_t>(total + got);
   }

@@ -777,9 +777,8 @@ namespace {
 
 // keldra 5 under strace with the options, the target's writes and
 // flushes traced into log. Cut short, it runs with a file-size limit in
-// the middle of its span: the span's first write stops there, the second
-// one fails (EFBIG, with SIGXFSZ, which is held), and the third puts the
-// first part back.
+// the middle of its span: the span's one write stops there, which a full
+// disk does too (101), and the second write puts the first part back.
 RunSetup TracedWrites(const std::string& folder, const std::string& log, const std::vector<std::string>& options,
                       bool cutShort) {
   std::vector<std::string> args = {"-o", log, "-qq", "-P", folder + "/RB.EXE", "-e", "trace=write,fsync"};
@@ -820,7 +819,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
 
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun undo(
-        TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=3"}, true));
+        TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=2"}, true));
     const int undone = undo.Finish();
     EXPECT_TRUE(ExitedWith(undone, 101)) << signal << " " << undone;
     ExpectReport(undo.Stdout(), 101);
@@ -836,7 +835,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
 TEST(Faults, FailedUndoIsNotReportedAsUnchanged) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  TerminalRun run(TracedWrites(dir.Path(), "/dev/null", {"-e", "inject=write:error=EIO:when=3"}, true));
+  TerminalRun run(TracedWrites(dir.Path(), "/dev/null", {"-e", "inject=write:error=EIO:when=2"}, true));
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 101)) << status;
   ExpectReport(run.Stdout(), 101);
