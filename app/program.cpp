@@ -19,8 +19,9 @@ static void Text(const char* text) {
   FailureCheck();
 }
 
-static void Lines(const char* const* lines, int count) {
-  for (int i = 0; i < count; i++) Line(lines[i]);
+template <int Count>
+static void Lines(const char* const (&lines)[Count]) {
+  for (const char* line : lines) Line(line);
 }
 
 static const char* const BannerTail[] = {
@@ -32,13 +33,13 @@ static const char* const BannerTail[] = {
 static void ShowBanner() {
   ClearScreen();
   Line(BuildProfile.TitleLine);
-  Lines(BannerTail, 3);
+  Lines(BannerTail);
 }
 
 static bool ParseDeadZone() {
-  char argument[256];
+  char argument[TextLimit + 1];
   // An argument too long for a text is no dead-zone value, whatever its
-  // first 255 characters say.
+  // first TextLimit characters say.
   if (!FirstArgument(argument)) return false;
   return ConvertDeadZone(argument, DeadZone);
 }
@@ -74,7 +75,7 @@ static bool ConfirmPatch() {
   Text("     This  program  PERMANENTLY alters the file ");
   Text(BuildProfile.TargetFile);
   Line(". Be sure to  make  a ");
-  Lines(WarningBody, 9);
+  Lines(WarningBody);
   Text("                   Do You Want To Proceed With The Patch (Y/N)? ");
   const uint8_t key = ReadKeyNoEcho();
   Line("");

@@ -1,14 +1,15 @@
 #include "patcher/byte_stream.h"
 
-static void CopyName(char* to, const char* from) {
+// Copies a text, at most the TextLimit characters a text holds.
+static void CopyText(char* to, const char* from) {
   int i = 0;
-  for (; i < 255 && from[i] != 0; i++) to[i] = from[i];
+  for (; i < TextLimit && from[i] != 0; i++) to[i] = from[i];
   to[i] = 0;
 }
 
 void OpenStream(ByteStream& stream, const char* name) {
   stream.Buffer = static_cast<uint8_t*>(AllocateBlock(StreamBufferSize));
-  CopyName(stream.FileName, name);
+  CopyText(stream.FileName, name);
   stream.FileHandle.IsOpen = false;
   OpenExisting(stream.FileHandle, stream.FileName);
   FailureCheck();

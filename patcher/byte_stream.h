@@ -1,5 +1,5 @@
 // Forward-only reader that delivers one file byte by byte out of a
-// 2048-byte buffer.
+// buffer of StreamBufferSize bytes.
 #ifndef PATCHER_BYTE_STREAM_H
 #define PATCHER_BYTE_STREAM_H
 
@@ -7,10 +7,8 @@
 
 #include "platform/services.h"
 
-const uint16_t StreamBufferSize = 2048;
-
 struct ByteStream {
-  char FileName[256];
+  char FileName[TextLimit + 1];
   int32_t BufferPos;
   int16_t BufferFill;
   int32_t BytesLeft;

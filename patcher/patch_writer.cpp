@@ -54,20 +54,26 @@ static bool SitesHoldKnownBytes(const TargetProfile& profile) {
   return forms != 0;
 }
 
-// True when the file open as patchFile is still the file the scan read,
-// under the same name, with the first signature at the Anchor, sites that
-// hold known bytes and the same size; Span then holds its bytes from the
-// Anchor on. The size is asked last, just before the write.
-static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFile,
-                                const char* fileName) {
-  if (!SameIdentity(patchFile.Identity, ScannedIdentity)) return false;
+// Reads the bytes from the Anchor to the last site into Span, once; true
+// when every one of them came.
+static bool LoadSpan(const TargetProfile& profile, ByteFile& patchFile) {
   SeekTo(patchFile, Anchor());
   FailureCheck();
   const uint16_t count = static_cast<uint16_t>(LastDistance(profile) + 1);
   const uint16_t got = ReadBlock(patchFile, Span, count);
   FailureCheck();
-  if (got != count || Span[0] != PortSignature[0] || Span[1] != PortSignature[1] ||
-      Span[2] != PortSignature[2] || !SitesHoldKnownBytes(profile)) {
+  return got == count;
+}
+
+// True when the file open as patchFile, its span loaded, is still the file
+// the scan read, under the same name, with the first signature at the
+// Anchor, sites that hold known bytes and the same size. The size is
+// asked last, just before the write.
+static bool StillTheScannedFile(const TargetProfile& profile, ByteFile& patchFile,
+                                const char* fileName) {
+  if (!SameIdentity(patchFile.Identity, ScannedIdentity)) return false;
+  if (Span[0] != PortSignature[0] || Span[1] != PortSignature[1] || Span[2] != PortSignature[2] ||
+      !SitesHoldKnownBytes(profile)) {
     return false;
   }
   // The name may have been given to another file since the scan began.
@@ -93,19 +99,20 @@ static uint8_t SiteByte(const PatchSite& site, uint8_t heldByte) {
   return PatchValue;
 }
 
-// Sets the sites in Span to the patch (keeping what they held), or back
-// to what they held.
-static void SetSites(const TargetProfile& profile, bool patch) {
+// Sets the sites in Span to the bytes of the patch, keeping what they
+// held in Originals.
+static void PatchSites(const TargetProfile& profile) {
   for (int row = 0; row < PatchTableRows; row++) {
     const PatchSite& site = profile.PatchTable[row];
     uint8_t& at = Span[site.Distance];
-    if (patch) {
-      Originals[row] = at;
-      at = SiteByte(site, at);
-    } else {
-      at = Originals[row];
-    }
+    Originals[row] = at;
+    at = SiteByte(site, at);
   }
+}
+
+// Puts what the sites held before PatchSites back into Span.
+static void PutOriginalsBack(const TargetProfile& profile) {
+  for (int row = 0; row < PatchTableRows; row++) Span[profile.PatchTable[row].Distance] = Originals[row];
 }
 
 // Writes count bytes of Span from distance first on and puts them on the
@@ -143,12 +150,12 @@ static void NameLine(const char* fileName, const char* rest) {
 static void WriteSpan(const TargetProfile& profile, ByteFile& file, const char* fileName) {
   const uint16_t first = FirstDistance(profile);
   const uint16_t count = static_cast<uint16_t>(LastDistance(profile) - first + 1);
-  SetSites(profile, true);
+  PatchSites(profile);
   HoldInterrupts();
   uint16_t written = 0;
   const uint8_t failure = WriteDurably(file, first, count, written);
   if (failure != 0) {
-    SetSites(profile, false);
+    PutOriginalsBack(profile);
     uint16_t restored = 0;
     if (written == 0 || (WriteDurably(file, first, written, restored) == 0 && restored == written)) {
       NameLine(fileName, " Is Unchanged");
@@ -182,8 +189,9 @@ void PatchTargetWith(const TargetProfile& profile, const char* fileName) {
   FailureCheck();
   LockFile(patchFile);
   FailureCheck();
-  if (!LocateRoutines(fileName) || !SpanFitsFile(profile) ||
-      !StillTheScannedFile(profile, patchFile, fileName)) {
+  const bool known = LocateRoutines(fileName) && SpanFitsFile(profile) && LoadSpan(profile, patchFile) &&
+                     StillTheScannedFile(profile, patchFile, fileName);
+  if (!known) {
     CloseFile(patchFile);
     FailureCheck();
     ReportUnrecognised(fileName);

@@ -9,7 +9,9 @@
 
 #include "platform/failure_codes.h"
 
-// Longest file name the file services use; longer names are cut.
+// Longest text the program handles (an argument, a file name as given),
+// and the longest file name the file services use; longer names are cut.
+const int TextLimit = 255;
 const int FileNameLimit = 79;
 
 // Which file an open handle refers to, as the system tells files apart:
@@ -48,10 +50,10 @@ void WriteLine(const char* text);
 uint8_t ReadKeyNoEcho();
 
 // Command line: the first blank-separated argument, or "" (NUL-terminated).
-// False when the argument can't be trusted: longer than the 255 characters
-// a text holds (argument then holds its first 255), or in a command tail
-// the system may have cut.
-bool FirstArgument(char argument[256]);
+// False when the argument can't be trusted: longer than the TextLimit
+// characters a text holds (argument then holds its first TextLimit), or in
+// a command tail the system may have cut.
+bool FirstArgument(char argument[TextLimit + 1]);
 
 // Files. Every operation but FileExists must be followed by FailureCheck.
 bool FileExists(const char* name);
@@ -80,7 +82,10 @@ void CloseFile(ByteFile& file);
 // the fastest search the machine has.
 const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value);
 
-// Heap. AllocateBlock never returns without a block.
+// Heap. AllocateBlock never returns without a block. A run holds one
+// block at a time, the byte stream's buffer of StreamBufferSize bytes;
+// a platform's heap has room for it.
+const uint16_t StreamBufferSize = 2048;
 void* AllocateBlock(uint16_t size);
 void ReleaseBlock(void* block, uint16_t size);
 

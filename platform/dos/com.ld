@@ -19,5 +19,7 @@ SECTIONS
   __heap_start = ALIGN(16);
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) }
 }
-/* The image, the 2048-byte stream buffer and a 4 KiB stack share the segment. */
-ASSERT(__heap_start + 2048 + 4096 <= 0xFFFE, "image, heap and stack do not fit in one segment")
+/* The image, the stream's buffer (StreamBufferBytes, set by the heap's
+   code; a program without the heap, such as a test helper, has none) and
+   a 4 KiB stack share the segment. */
+ASSERT(__heap_start + (DEFINED(StreamBufferBytes) ? StreamBufferBytes : 0) + 4096 <= 0xFFFE, "image, heap and stack do not fit in one segment")

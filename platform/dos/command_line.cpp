@@ -12,7 +12,7 @@ const uint8_t LongestWholeTail = 125;
 // this program's segment: its length at 80h, its text from 81h, ended by
 // a CR. It holds at most 127 characters, so every argument fits; a tail
 // that may have been cut is no argument at all.
-bool FirstArgument(char argument[256]) {
+bool FirstArgument(char argument[TextLimit + 1]) {
   if (PeekByte(CodeSegment(), 0x80) > LongestWholeTail) return false;
   return FirstWordOf(reinterpret_cast<const char*>(0x81), argument);
 }

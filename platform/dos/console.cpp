@@ -89,11 +89,7 @@ void ClearScreen() {
   PlaceCursor();
 }
 
-bool TakeBreakRequest() {
-  if (!BreakRequested) return false;
-  BreakRequested = 0;
-  return true;
-}
+bool TakeBreakRequest() { return TakeFlag(BreakRequested); }
 
 void DropTypedKeys() {
   while (KeyIsWaiting()) ReadKeyWord();

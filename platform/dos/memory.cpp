@@ -11,6 +11,10 @@ static const uint16_t StackRoom = 2048;
 static uint16_t HeapNext = 0;
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
+  // The linker script checks that the image, the stream's buffer and the
+  // stack fit in the program's one segment; it learns the buffer's size
+  // from this symbol.
+  asm(".globl StreamBufferBytes\n\t.set StreamBufferBytes, %c0" : : "i"(StreamBufferSize));
   if (HeapNext == 0) HeapNext = Near(__heap_start);
   const uint32_t end = static_cast<uint32_t>(HeapNext) + size;
   if (end + StackRoom > StackPointer()) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));

@@ -13,7 +13,7 @@ void SetCommandLine(int argc, char** argv) {
 // interpreter would pass them. A word can't run from one argument into the
 // next, so the first word of the tail is that of the first argument that
 // has one.
-bool FirstArgument(char argument[256]) {
+bool FirstArgument(char argument[TextLimit + 1]) {
   for (int i = 1; i < ArgumentCount; i++) {
     const bool fits = FirstWordOf(Arguments[i], argument);
     if (argument[0] != 0) return fits;

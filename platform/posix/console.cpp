@@ -10,6 +10,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/internal.h"
+#include "platform/shared/key_word.h"
 
 volatile sig_atomic_t BreakRequested = 0;
 
@@ -169,11 +170,7 @@ void ClearScreen() {
 }
 
 // The interrupt key stands for the PC's Ctrl-Break.
-bool TakeBreakRequest() {
-  if (!BreakRequested) return false;
-  BreakRequested = 0;
-  return true;
-}
+bool TakeBreakRequest() { return TakeFlag(BreakRequested); }
 
 void DropTypedKeys() { tcflush(ConsoleFd, TCIFLUSH); }
 
@@ -213,16 +210,23 @@ struct KeyName {
   uint8_t ScanCode;
 };
 
+// The sequences terminals send for the PC's extended keys, in both the
+// ESC [ and the ESC O forms.
 static const KeyName ExtendedKeys[] = {
-    {"[A", 0x48},   {"[B", 0x50},   {"[C", 0x4D},   {"[D", 0x4B},   {"[H", 0x47},
-    {"[F", 0x4F},   {"[Z", 0x0F},   {"OA", 0x48},   {"OB", 0x50},   {"OC", 0x4D},
-    {"OD", 0x4B},   {"OH", 0x47},   {"OF", 0x4F},   {"OP", 0x3B},   {"OQ", 0x3C},
-    {"OR", 0x3D},   {"OS", 0x3E},   {"[1~", 0x47},  {"[2~", 0x52},  {"[3~", 0x53},
-    {"[4~", 0x4F},  {"[5~", 0x49},  {"[6~", 0x51},  {"[7~", 0x47},  {"[8~", 0x4F},
-    {"[11~", 0x3B}, {"[12~", 0x3C}, {"[13~", 0x3D}, {"[14~", 0x3E}, {"[15~", 0x3F},
-    {"[17~", 0x40}, {"[18~", 0x41}, {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44},
-    {"[23~", 0x85}, {"[24~", 0x86}, {"[[A", 0x3B},  {"[[B", 0x3C},  {"[[C", 0x3D},
-    {"[[D", 0x3E},  {"[[E", 0x3F},
+    {"[A", ScanCode::Up},          {"[B", ScanCode::Down},       {"[C", ScanCode::Right},
+    {"[D", ScanCode::Left},        {"[H", ScanCode::Home},       {"[F", ScanCode::End},
+    {"[Z", ScanCode::BackTab},     {"OA", ScanCode::Up},         {"OB", ScanCode::Down},
+    {"OC", ScanCode::Right},       {"OD", ScanCode::Left},       {"OH", ScanCode::Home},
+    {"OF", ScanCode::End},         {"OP", ScanCode::F1},         {"OQ", ScanCode::F1 + 1},
+    {"OR", ScanCode::F1 + 2},      {"OS", ScanCode::F1 + 3},     {"[1~", ScanCode::Home},
+    {"[2~", ScanCode::Insert},     {"[3~", ScanCode::Delete},    {"[4~", ScanCode::End},
+    {"[5~", ScanCode::PageUp},     {"[6~", ScanCode::PageDown},  {"[7~", ScanCode::Home},
+    {"[8~", ScanCode::End},        {"[11~", ScanCode::F1},       {"[12~", ScanCode::F1 + 1},
+    {"[13~", ScanCode::F1 + 2},    {"[14~", ScanCode::F1 + 3},   {"[15~", ScanCode::F1 + 4},
+    {"[17~", ScanCode::F1 + 5},    {"[18~", ScanCode::F1 + 6},   {"[19~", ScanCode::F1 + 7},
+    {"[20~", ScanCode::F1 + 8},    {"[21~", ScanCode::F10},      {"[23~", ScanCode::F11},
+    {"[24~", ScanCode::F12},       {"[[A", ScanCode::F1},        {"[[B", ScanCode::F1 + 1},
+    {"[[C", ScanCode::F1 + 2},     {"[[D", ScanCode::F1 + 3},    {"[[E", ScanCode::F1 + 4},
 };
 
 static bool SameText(const char* a, const char* b) {
@@ -282,18 +286,18 @@ static KeyWord ReadTerminalKey() {
   if (b < 0) return {0, 0};
   if (b == 0x1B) {
     const int next = NextByte(EscapeWaitMs);
-    if (next < 0) return {27, 0x01};
+    if (next < 0) return {27, ScanCode::Escape};
     if (next == '[' || next == 'O') {
       const uint8_t scan = ReadEscapeSequence(next);
       // A sequence that names no PC key reads as Escape.
-      if (scan == 0) return {27, 0x01};
+      if (scan == 0) return {27, ScanCode::Escape};
       return {0, scan};
     }
     if (next >= 0xC0) ReadUtf8Key(next);
-    return {27, 0x01};
+    return {27, ScanCode::Escape};
   }
   if (b == 0x00) return {0, 0x03};
-  if (b == 0x7F) return {8, 0x0E};
+  if (b == 0x7F) return {8, ScanCode::Backspace};
   if (b >= 0xC0) return {ReadUtf8Key(b), 0};
   return {static_cast<uint8_t>(b), 0};
 }

@@ -153,11 +153,6 @@ void WriteReport(uint8_t code, FailureSite site) {
   }
 }
 
-// Signals stay blocked from here to the exit, so that the ending cannot be
-// cut short half-way.
-void SettleRun() {
-  HoldInterrupts();
-  RestoreConsole();
-}
+void SettleRun() { RestoreConsole(); }
 
 void LeaveWith(uint8_t status) { _exit(status); }

@@ -5,6 +5,16 @@
 
 #include <stdint.h>
 
+// The PC keyboard's scan codes of the extended keys that the consoles
+// read, and of the keys they give with a character. F1 to F10 follow one
+// another.
+namespace ScanCode {
+const uint8_t Escape = 0x01, Backspace = 0x0E, BackTab = 0x0F, CtrlC = 0x2E;
+const uint8_t F1 = 0x3B, F10 = 0x44, F11 = 0x85, F12 = 0x86;
+const uint8_t Home = 0x47, Up = 0x48, PageUp = 0x49, Left = 0x4B, Right = 0x4D;
+const uint8_t End = 0x4F, Down = 0x50, PageDown = 0x51, Insert = 0x52, Delete = 0x53;
+}  // namespace ScanCode
+
 // An extended key (character code 0) gives 0 now and its scan code on the
 // next read; the empty key word of Ctrl-Break gives 3.
 inline uint8_t KeyResult(uint16_t keyWord, uint8_t& pendingScanCode) {

@@ -43,12 +43,12 @@ void CopyName(char* to, const char* from) {
   to[i] = 0;
 }
 
-bool FirstWordOf(const char* text, char word[256]) {
+bool FirstWordOf(const char* text, char word[TextLimit + 1]) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0 && *p <= 32) p++;
   int n = 0;
   for (; *p > 32; p++) {
-    if (n == 255) {
+    if (n == TextLimit) {
       word[n] = 0;
       return false;
     }
@@ -130,11 +130,13 @@ void RequireConsole(bool consoleStarted) {
 }
 
 void EndRun(uint8_t status) {
+  HoldInterrupts();
   SettleRun();
   LeaveWith(status);
 }
 
 void FailRun(uint8_t code, FailureSite site) {
+  HoldInterrupts();
   SettleRun();
   WriteReport(code, site);
   LeaveWith(code);

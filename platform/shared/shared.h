@@ -42,8 +42,9 @@ void CopyName(char* to, const char* from);
 
 // The first run of characters above code 32 in text, which ends at its NUL
 // or at any other code of 32 or below; false when the run is longer than
-// the 255 characters word holds (word then holds its first 255).
-bool FirstWordOf(const char* text, char word[256]);
+// the TextLimit characters word holds (word then holds its first
+// TextLimit).
+bool FirstWordOf(const char* text, char word[TextLimit + 1]);
 
 // The console's output rules, the same on every platform. A write puts its
 // characters one by one, sends what was put to the screen in one piece,
@@ -88,15 +89,25 @@ uint16_t NextKeyWord();
 void DropTypedKeys();
 bool TakeBreakRequest();
 
+// Answers whether flag, which a platform's watcher of the break key sets,
+// is set, and clears it: TakeBreakRequest on the platform's own flag.
+template <typename Flag>
+inline bool TakeFlag(volatile Flag& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
+
 // The fixed check-site pair for a code address inside this program; each
 // platform has its own.
 FailureSite SiteOf(const void* codeAddress);
 
-// The end of a run, the same on every platform: what the run took is
+// The end of a run, the same on every platform: interrupts are held from
+// there on, so that nothing cuts the ending short; what the run took is
 // settled or given back, the report of a failure is written, and the
 // program leaves with its status. What each platform does for it: settles
-// the run (interrupts held from there on, the console's mode, the
-// system's vectors, files left open), writes the report line, and leaves.
+// the run (the console's mode, the system's vectors, files left open),
+// writes the report line, and leaves.
 void SettleRun();
 void WriteReport(uint8_t code, FailureSite site);
 [[noreturn]] void LeaveWith(uint8_t status);

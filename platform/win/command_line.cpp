@@ -15,4 +15,4 @@ static const char* CommandTail() {
   return p;
 }
 
-bool FirstArgument(char argument[256]) { return FirstWordOf(CommandTail(), argument); }
+bool FirstArgument(char argument[TextLimit + 1]) { return FirstWordOf(CommandTail(), argument); }

@@ -1,6 +1,7 @@
 // The console on Windows: the process's own console (CONIN$, CONOUT$),
 // one key event at a time without echo, code page 437 shown through its
 // glyphs.
+#include "platform/shared/key_word.h"
 #include "platform/win/internal.h"
 
 volatile LONG BreakRequested = 0;
@@ -141,11 +142,7 @@ void ClearScreen() {
 }
 
 // Ctrl-C and Ctrl-Break both stand for the PC's Ctrl-Break.
-bool TakeBreakRequest() {
-  if (!BreakRequested) return false;
-  BreakRequested = 0;
-  return true;
-}
+bool TakeBreakRequest() { return TakeFlag(BreakRequested); }
 
 void DropTypedKeys() { FlushConsoleInputBuffer(Input); }
 
@@ -153,20 +150,20 @@ void DropTypedKeys() { FlushConsoleInputBuffer(Input); }
 // key the PC keyboard has no such code for.
 static uint8_t ScanCodeOf(WORD virtualKey) {
   switch (virtualKey) {
-    case VK_UP: return 0x48;
-    case VK_DOWN: return 0x50;
-    case VK_LEFT: return 0x4B;
-    case VK_RIGHT: return 0x4D;
-    case VK_HOME: return 0x47;
-    case VK_END: return 0x4F;
-    case VK_PRIOR: return 0x49;
-    case VK_NEXT: return 0x51;
-    case VK_INSERT: return 0x52;
-    case VK_DELETE: return 0x53;
-    case VK_F11: return 0x85;
-    case VK_F12: return 0x86;
+    case VK_UP: return ScanCode::Up;
+    case VK_DOWN: return ScanCode::Down;
+    case VK_LEFT: return ScanCode::Left;
+    case VK_RIGHT: return ScanCode::Right;
+    case VK_HOME: return ScanCode::Home;
+    case VK_END: return ScanCode::End;
+    case VK_PRIOR: return ScanCode::PageUp;
+    case VK_NEXT: return ScanCode::PageDown;
+    case VK_INSERT: return ScanCode::Insert;
+    case VK_DELETE: return ScanCode::Delete;
+    case VK_F11: return ScanCode::F11;
+    case VK_F12: return ScanCode::F12;
   }
-  if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return static_cast<uint8_t>(0x3B + virtualKey - VK_F1);
+  if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return static_cast<uint8_t>(ScanCode::F1 + virtualKey - VK_F1);
   return 0;
 }
 
@@ -189,7 +186,7 @@ uint16_t NextKeyWord() {
   for (;;) {
     const HANDLE waits[2] = {Input, BreakEvent};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (BreakRequested) return 0x2E03;
+    if (BreakRequested) return ScanCode::CtrlC << 8 | 3;
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputW(Input, &record, 1, &got)) EndRun(InterruptedStatus);

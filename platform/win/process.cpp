@@ -20,12 +20,7 @@ void HoldInterrupts() { InterlockedIncrement(&HoldDepth); }
 
 void ReleaseInterrupts() { InterlockedDecrement(&HoldDepth); }
 
-// Termination requests stay held from here to the exit, so that the
-// ending cannot be cut short half-way.
-void SettleRun() {
-  HoldInterrupts();
-  RestoreConsole();
-}
+void SettleRun() { RestoreConsole(); }
 
 // Writes the report line to standard output, unless standard output is
 // the target itself: the line must not land in the game's file. The exit
