@@ -9,6 +9,14 @@ source=$2
 version=$3
 part=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The Linux architectures the build made packages for, as the build's
+# table has them: uname -m's name, the compiler's triple, the Debian
+# architecture, readelf's machine, qemu and its processor, the oldest
+# kernel.
+architectures=$build/linux_architectures.txt
+[ -f "$architectures" ] || fail "missing $architectures (the build writes it)"
+mapfile -t rows < "$architectures"
+[ ${#rows[@]} -gt 0 ] || fail "$architectures is empty"
 
 # The regular files a listing names, sorted, one per line.
 zip_files() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort; }
@@ -46,10 +54,9 @@ listings)
   # Each Linux .tar.gz unpacks into a folder of its own; its programs are
   # static programs for its architecture, so they need no shared library,
   # and ask for no newer kernel than the README says.
-  for arch in "x86_64:3.2.0:Advanced Micro Devices X86-64" "aarch64:3.7.0:AArch64" "armv7l:3.2.0:ARM"; do
-    kernel=${arch#*:}
-    kernel=${kernel%%:*}
-    top=keldra-vansor-$version-linux-${arch%%:*}
+  for row in "${rows[@]}"; do
+    IFS='|' read -r arch triple debian machine qemu cpu kernel <<< "$row"
+    top=keldra-vansor-$version-linux-$arch
     linux=$build/$top.tar.gz
     [ -f "$linux" ] || fail "missing $linux"
     expect_files "$linux" "$(tar_files "$linux")" $top/bin/keldra $top/bin/vansor \
@@ -60,8 +67,8 @@ listings)
     tar xzf "$linux" -C "$unpacked"
     for name in keldra vansor; do
       program=$unpacked/$top/bin/$name
-      readelf -h "$program" | grep -q "Machine: *${arch##*:}$" ||
-        { rm -rf "$unpacked"; fail "$linux: $name is not for ${arch%%:*}"; }
+      readelf -h "$program" | grep -q "Machine: *$machine$" ||
+        { rm -rf "$unpacked"; fail "$linux: $name is not for $arch"; }
       readelf -n "$program" | grep -q "OS: Linux, ABI: $kernel$" ||
         { rm -rf "$unpacked"; fail "$linux: $name asks for another kernel than $kernel"; }
       if readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; then
@@ -72,8 +79,9 @@ listings)
   done
   # Each Debian package is for its architecture, with dynamic programs and
   # a dependency on the C library.
-  for arch in "amd64:Advanced Micro Devices X86-64" arm64:AArch64 armhf:ARM; do
-    deb=$build/keldra-vansor_${version}_${arch%%:*}.deb
+  for row in "${rows[@]}"; do
+    IFS='|' read -r arch triple debian machine qemu cpu kernel <<< "$row"
+    deb=$build/keldra-vansor_${version}_$debian.deb
     [ -f "$deb" ] || fail "missing $deb"
     expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
       ./usr/games/keldra ./usr/games/vansor ./usr/share/man/man6/keldra.6.gz \
@@ -82,12 +90,12 @@ listings)
     [ "$(dpkg-deb -f "$deb" Package Version Section Architecture)" = "Package: keldra-vansor
 Version: $version
 Section: games
-Architecture: ${arch%%:*}" ] || fail "$deb: wrong name, version, section or architecture"
+Architecture: $debian" ] || fail "$deb: wrong name, version, section or architecture"
     dpkg-deb -f "$deb" Depends | grep -q '^libc6 (>= 2\.[0-9]*)$' || fail "$deb: no dependency on libc6"
     unpacked=$(mktemp -d)
     dpkg-deb -x "$deb" "$unpacked"
-    readelf -h "$unpacked/usr/games/keldra" | grep -q "Machine: *${arch#*:}$" ||
-      { rm -rf "$unpacked"; fail "$deb: keldra is not for ${arch%%:*}"; }
+    readelf -h "$unpacked/usr/games/keldra" | grep -q "Machine: *$machine$" ||
+      { rm -rf "$unpacked"; fail "$deb: keldra is not for $debian"; }
     # Each program needs the shared C library and nothing else, at least
     # the version whose symbols it asks for: the package depends on that.
     depends=$(dpkg-deb -f "$deb" Depends)
@@ -219,7 +227,9 @@ commands)
 lint)
   # What Debian's and the manual page's own checkers say.
   command -v lintian >/dev/null && command -v mandoc >/dev/null || { echo "needs lintian and mandoc"; exit 77; }
-  for deb in "$build"/keldra-vansor_${version}_{amd64,arm64,armhf}.deb; do
+  for row in "${rows[@]}"; do
+    IFS='|' read -r arch triple debian machine qemu cpu kernel <<< "$row"
+    deb=$build/keldra-vansor_${version}_$debian.deb
     [ -f "$deb" ] || fail "missing $deb"
     report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
     [ -z "$report" ] || fail "lintian $deb: $report"

@@ -5,15 +5,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
+#include <strings.h>
 #include <string>
 
 #include "tools/fixture.h"
-#include "tools/games.h"
+#include "profiles/list.h"
 
 static uint32_t Number(const char* text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }
 
+// A game by its program's name, in any case: keldra lays KELDRA's game.
+static const TargetProfile* GameOf(const char* name) {
+  for (int i = 0; i < ProfileCount; i++) {
+    if (strcasecmp(name, EveryProfile[i]->ProgramName) == 0) return EveryProfile[i];
+  }
+  return nullptr;
+}
+
+// The games' names, as the usage and the refusal give them.
+static std::string GameNames() {
+  std::string names;
+  for (int i = 0; i < ProfileCount; i++) {
+    if (i > 0) names += "|";
+    for (const char* c = EveryProfile[i]->ProgramName; *c != 0; c++) names += static_cast<char>(tolower(*c));
+  }
+  return names;
+}
+
 static const char Usage[] =
-    "usage: make-target FILE --game " GAME_NAMES " [--anchor N] [--size N] [--signature N]...\n"
+    "usage: make-target FILE --game GAME [--anchor N] [--size N] [--signature N]...\n"
     "                   [--byte N=V]...\n"
     "       make-target FILE --size N [--signature N]... [--byte N=V]...\n"
     "\n"
@@ -23,15 +43,16 @@ static const char Usage[] =
     "unpatched bytes at the nine sites: 127 (7F) at every plain site, 3C 08 73\n"
     "at the compare, and C8 at RB.EXE's guarded site. The size defaults to the\n"
     "anchor plus 8192. --signature lays one more BA 01 02 at N (with --game,\n"
-    "besides the game's four). --byte bytes are laid last, over everything else.\n";
+    "besides the game's four). --byte bytes are laid last, over everything else.\n"
+    "GAME is the name of a program: ";
 
 int main(int argc, char** argv) {
   if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-    fputs(Usage, stdout);
+    printf("%s%s\n", Usage, GameNames().c_str());
     return 0;
   }
   if (argc < 3) {
-    fputs(Usage, stderr);
+    fprintf(stderr, "%s%s\n", Usage, GameNames().c_str());
     return 2;
   }
   TargetLayout layout;
@@ -48,12 +69,9 @@ int main(int argc, char** argv) {
     }
     i++;
     if (option == "--game") {
-      game = nullptr;
-      for (const Game& known : Games) {
-        if (strcmp(value, known.Name) == 0) game = known.Profile;
-      }
+      game = GameOf(value);
       if (game == nullptr) {
-        fprintf(stderr, "make-target: unknown game %s (%s)\n", value, GAME_NAMES);
+        fprintf(stderr, "make-target: unknown game %s (%s)\n", value, GameNames().c_str());
         return 2;
       }
     } else if (option == "--anchor") {

@@ -1,0 +1,84 @@
+# The Linux programs of each architecture the packages serve: the host's
+# own (x86-64), built by the top level, and the ARM boards', each built by
+# the project in platform/posix/cross with Debian's cross compiler, where
+# that is found on an x86-64 host.
+#
+# The table: each architecture as `uname -m` prints it on the machine,
+# then its compiler's target triple, its Debian architecture, the machine
+# readelf names, qemu's user-mode emulator with the processor it emulates
+# (the oldest that Debian's C library for it runs on), and the oldest
+# kernel that library runs on, fields apart by "|".
+set(PATCHER_LINUX_TABLE
+  "x86_64|x86_64-linux-gnu|amd64|Advanced Micro Devices X86-64|||3.2.0"
+  "aarch64|aarch64-linux-gnu|arm64|AArch64|qemu-aarch64-static|cortex-a53|3.7.0"
+  "armv7l|arm-linux-gnueabihf|armhf|ARM|qemu-arm-static|cortex-a7|3.2.0")
+set(PATCHER_LINUX_FIELDS ARCH TRIPLE DEBIAN MACHINE QEMU CPU KERNEL)
+
+# patcher_linux(ARCH FIELD VARIABLE): a field of ARCH's row of the table.
+function(patcher_linux arch field variable)
+  foreach(row ${PATCHER_LINUX_TABLE})
+    string(REPLACE "|" ";" values "${row}")
+    list(GET values 0 name)
+    if(name STREQUAL arch)
+      list(FIND PATCHER_LINUX_FIELDS ${field} at)
+      list(GET values ${at} value)
+      set(${variable} "${value}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no Linux architecture ${arch}")
+endfunction()
+
+# The architectures built, the host's first, in the global property
+# PATCHER_LINUX_BUILT; the ARM ones each as a target ARCH_programs with
+# the folder of its programs (dynamic, and static/) as its property
+# PATCHER_OUTPUT.
+set_property(GLOBAL PROPERTY PATCHER_LINUX_BUILT x86_64)
+foreach(row ${PATCHER_LINUX_TABLE})
+  string(REPLACE "|" ";" values "${row}")
+  list(GET values 0 arch)
+  if(arch STREQUAL "x86_64")
+    continue()
+  endif()
+  string(TOUPPER ${arch} ARCH)
+  patcher_linux(${arch} TRIPLE triple)
+  find_program(${ARCH}_CXX ${triple}-g++)
+  if(${ARCH}_CXX AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(PATCHER_${ARCH}_DEFAULT ON)
+  else()
+    set(PATCHER_${ARCH}_DEFAULT OFF)
+  endif()
+  option(PATCHER_${ARCH} "Build the ${arch} Linux programs" ${PATCHER_${ARCH}_DEFAULT})
+  if(NOT PATCHER_${ARCH})
+    continue()
+  endif()
+  set(output ${PROJECT_BINARY_DIR}/${arch})
+  set(programs "")
+  foreach(program ${PATCHER_PROGRAMS})
+    list(APPEND programs ${output}/${program} ${output}/static/${program})
+  endforeach()
+  ExternalProject_Add(${arch}_cross_build
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/platform/posix/cross
+    BINARY_DIR ${PROJECT_BINARY_DIR}/cross/${arch}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake
+      -DCMAKE_BUILD_TYPE=Release -DPATCHER_LINUX_OUTPUT=${output}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE
+    BUILD_BYPRODUCTS ${programs})
+  add_custom_target(${arch}_programs ALL DEPENDS ${arch}_cross_build)
+  set_target_properties(${arch}_programs PROPERTIES PATCHER_OUTPUT ${output})
+  set_property(GLOBAL APPEND PROPERTY PATCHER_LINUX_BUILT ${arch})
+endforeach()
+
+# The table of what was built, for the packages test: one line each,
+# fields apart by "|" as above.
+get_property(built GLOBAL PROPERTY PATCHER_LINUX_BUILT)
+set(lines "")
+foreach(arch ${built})
+  foreach(row ${PATCHER_LINUX_TABLE})
+    if(row MATCHES "^${arch}\\|")
+      string(APPEND lines "${row}\n")
+    endif()
+  endforeach()
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/linux_architectures.txt "${lines}")
