@@ -1,6 +1,5 @@
-// The failure state, the small rules, the console's output rules, the
-// steps around a key read and the start and end of a run that every
-// platform's services share.
+// The steps of the services that are the same on every platform, on the
+// primitives each platform gives (shared.h).
 #include "platform/shared/shared.h"
 
 #include "platform/shared/key_word.h"

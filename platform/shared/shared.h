@@ -1,9 +1,6 @@
-// What the platforms' services share among themselves, beyond the
-// interface of services.h: the check that a file is open, a transfer in
-// one request, the copy of a name, the first word of a command line, the
-// console's writes, the steps around a key read, and the start and end of
-// a run; and the primitives each platform gives for them, with the place
-// of a failure check, which each platform reckons in its own way.
+// The steps of the services that are the same on every platform, written
+// once, and the primitives each platform gives them: what a platform's
+// services may use beyond the interface of services.h.
 #ifndef PLATFORM_SHARED_SHARED_H
 #define PLATFORM_SHARED_SHARED_H
 
