@@ -6,6 +6,7 @@
 # printable ASCII). Each game's facts come from its profile, as
 # profile-facts printed them into FACTS; the folder the documents'
 # examples use is the documents' own.
+cmake_policy(VERSION 3.20)
 include(${FACTS})
 if(NOT PROFILE_PROGRAMS STREQUAL PROGRAMS)
   message(FATAL_ERROR "the profiles are for ${PROFILE_PROGRAMS}, the build's programs are ${PROGRAMS}")

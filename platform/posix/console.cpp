@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix/cp437.h"
+#include "platform/shared/cp437.h"
 #include "platform/posix/internal.h"
 #include "platform/shared/key_word.h"
 
@@ -268,10 +268,7 @@ static uint8_t ReadUtf8Key(int lead) {
     if (b < 0 || (b & 0xC0) != 0x80) return '?';
     u = (u << 6) | static_cast<uint32_t>(b & 0x3F);
   }
-  for (int code = 128; code < 256; code++) {
-    if (Cp437Glyph[code] == u) return static_cast<uint8_t>(code);
-  }
-  return '?';
+  return u < 128 ? '?' : Cp437CodeOf(u);
 }
 
 // A key as the PC keyboard BIOS would give it: a character code, or 0

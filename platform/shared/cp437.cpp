@@ -1,5 +1,7 @@
-// Unicode code points of the code page 437 glyphs, control range included.
-#include "platform/posix/cp437.h"
+// Unicode code points of the code page 437 glyphs, control range included:
+// how the consoles that show text as Unicode (a POSIX terminal, the web
+// page) show each code.
+#include "platform/shared/cp437.h"
 
 const uint16_t Cp437Glyph[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -35,3 +37,11 @@ const uint16_t Cp437Glyph[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+uint8_t Cp437CodeOf(uint32_t character) {
+  if (character < 128) return static_cast<uint8_t>(character);
+  for (int code = 128; code < 256; code++) {
+    if (Cp437Glyph[code] == character) return static_cast<uint8_t>(code);
+  }
+  return '?';
+}

@@ -1,0 +1,40 @@
+# The web page, where Debian's clang, wasm-ld and binaryen's wasm-opt are
+# found: each program's WebAssembly module, by the project in
+# platform/web with the wasm32 toolchain file, and the page's one file from
+# them, beside the packages in the build folder, by platform/web/page.cmake.
+find_program(CLANG_CXX NAMES clang++ clang++-14)
+find_program(WASM_LD NAMES wasm-ld wasm-ld-14)
+find_program(WASM_OPT wasm-opt)
+if(CLANG_CXX AND WASM_LD AND WASM_OPT)
+  set(PATCHER_WEB_DEFAULT ON)
+else()
+  set(PATCHER_WEB_DEFAULT OFF)
+endif()
+option(PATCHER_WEB "Build the web page" ${PATCHER_WEB_DEFAULT})
+if(PATCHER_WEB)
+  set(WEB_MODULES ${PROJECT_BINARY_DIR}/web)
+  set(modules "")
+  foreach(program ${PATCHER_PROGRAMS})
+    list(APPEND modules ${WEB_MODULES}/${program}.wasm)
+  endforeach()
+  ExternalProject_Add(web_cross_build
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/platform/web
+    BINARY_DIR ${PROJECT_BINARY_DIR}/cross/web
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake
+      -DCMAKE_BUILD_TYPE=MinSizeRel -DPATCHER_WEB_OUTPUT=${WEB_MODULES}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE
+    BUILD_BYPRODUCTS ${modules})
+  set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
+  set(web ${PROJECT_SOURCE_DIR}/platform/web)
+  add_custom_command(OUTPUT ${WEB_PAGE}
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DSCRIPT=${web}/page.js -DSTYLE=${web}/page.css
+      -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DMODULES=${WEB_MODULES}
+      "-DPROGRAMS=${PATCHER_PROGRAMS}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${WEB_PAGE} -P ${web}/page.cmake
+    COMMAND ${PATCHER_PRINT_SIZES} ${WEB_PAGE}
+    DEPENDS ${modules} ${web}/page.html ${web}/page.js ${web}/page.css ${web}/page.cmake
+      ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake
+    VERBATIM)
+  add_custom_target(web_page ALL DEPENDS ${WEB_PAGE})
+  add_dependencies(web_page web_cross_build documents)
+endif()

@@ -1,0 +1,27 @@
+// The process in the web page: the place of a check, and the end of a
+// run, which the page carries out.
+#include "platform/shared/report.h"
+#include "platform/web/internal.h"
+
+// The page gives a check's place as the byte of the module's code that
+// follows the call which found the failure, split into a 64 KiB segment
+// and an offset.
+FailureSite SiteOf(const void* codeAddress) {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress);
+  return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
+}
+
+// Nothing outside the program's own flow ends a run in the page: a tab
+// closed ends it wherever it is, and a file is replaced on the disk whole
+// or not at all.
+void HoldInterrupts() {}
+void ReleaseInterrupts() {}
+
+void SettleRun() {}
+
+void WriteReport(uint8_t code, FailureSite site) { PageReport(FormatReport(code, site).Text); }
+
+void LeaveWith(uint8_t status) {
+  PageExit(status);
+  __builtin_trap();
+}
