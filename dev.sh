@@ -9,10 +9,11 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
-packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs)
-# DOSBox-X for the DOS tests: the npm package, at this version, in the
-# build folder's node/.
-emulators_version=8.4.2
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs lld binaryen chromium firefox-esr)
+# DOSBox-X for the DOS tests, and puppeteer-core, which drives Chromium
+# and Firefox for the web page's tests: npm packages, at these versions,
+# in the build folder's node/.
+node_packages=(emulators@8.4.2 puppeteer-core@24.9.0)
 # A FreeDOS boot floppy for the DOS tests on a real DOS kernel, when there
 # is one; without it those tests are skipped.
 freedos_floppy="${FREEDOS_FLOPPY:-$here/../shared/freedos/fdboot.img}"
@@ -37,11 +38,15 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-install_emulators() {
-  local installed="$build/node/node_modules/emulators/package.json"
-  grep -q "\"version\": \"$emulators_version\"" "$installed" 2>/dev/null && return
+install_node_packages() {
+  local wanted=()
+  for package in "${node_packages[@]}"; do
+    local installed="$build/node/node_modules/${package%@*}/package.json"
+    grep -q "\"version\": \"${package##*@}\"" "$installed" 2>/dev/null || wanted+=("$package")
+  done
+  [ ${#wanted[@]} -eq 0 ] && return
   mkdir -p "$build/node"
-  npm install --prefix "$build/node" --no-audit --no-fund --loglevel=error "emulators@$emulators_version" >/dev/null
+  npm install --prefix "$build/node" --no-audit --no-fund --loglevel=error "${node_packages[@]}" >/dev/null
 }
 
 build_all() {
@@ -62,7 +67,7 @@ run_demo() {
 
 case "${1:-}" in
   demo) install_missing; build_all; run_demo ;;
-  test) install_missing; install_emulators; build_all; cmake --build "$build" --target package >/dev/null
+  test) install_missing; install_node_packages; build_all; cmake --build "$build" --target package >/dev/null
         ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   bench) install_missing; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
          "$build/bench/patcher_bench" ;;

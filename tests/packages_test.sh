@@ -151,12 +151,22 @@ documents)
     case "$code" in '#'*|'') continue ;; esac
     row=$(grep -E "^\| $code \|" "$readme" || grep -E "^\| 150–181 \|.* $code " "$readme") ||
       fail "README: no row for exit code $code"
-    case "$where" in
-      "dos windows posix") qualifier="" ;;
-      dos) qualifier="DOS only" ;;
-      windows) qualifier="Windows only" ;;
-      "windows posix") qualifier="POSIX and Windows" ;;
-      *) fail "$table: code $code for '$where'" ;;
+    # The programs named, in the README's words and order, unless all
+    # of them have the code: "DOS only", "POSIX and Windows", "DOS, POSIX
+    # and Windows".
+    names=()
+    for platform in dos posix windows web; do
+      case " $where " in *" $platform "*) ;; *) continue ;; esac
+      case "$platform" in
+        dos) names+=("DOS") ;; posix) names+=("POSIX") ;; windows) names+=("Windows") ;; web) names+=("the web page") ;;
+      esac
+    done
+    [ ${#names[@]} -gt 0 ] || fail "$table: code $code for '$where'"
+    case ${#names[@]} in
+      4) qualifier="" ;;
+      1) qualifier="${names[0]} only" ;;
+      *) qualifier=$(printf '%s, ' "${names[@]:0:${#names[@]}-1}")
+         qualifier="${qualifier%, } and ${names[-1]}" ;;
     esac
     [ -z "$qualifier" ] || grep -qF "| $qualifier" <<< "$row" || fail "README: code $code does not say $qualifier"
   done < "$table"
@@ -164,6 +174,13 @@ documents)
       $(sed -n 's/^const uint8_t InterruptedStatus = \([0-9]*\);/\1/p' "$source/platform/failure_codes.h"); do
     grep -q "^$code " "$table" || fail "failure code $code of platform/failure_codes.h is not in $table"
   done
+  # The web page says in words what each code of its own means, and has
+  # words for no other.
+  web_page=$build/keldra-vansor-$version-web.html
+  if [ -f "$web_page" ]; then
+    page_codes=$(sed -n '/^const ENDINGS = {/,/^};/p' "$web_page" | grep -o '\b[0-9]\+:' | tr -d ':' | sort -n | tr '\n' ' ')
+    [ "$page_codes" = "$(codes_of web)" ] || fail "web page codes: $page_codes, the table's: $(codes_of web)"
+  fi
   # The Windows texts are about the Windows programs: the .EXE to put in
   # place, the Command Prompt, %ERRORLEVEL%, and no .COM to put in place
   # (they name the DOS program only for DOSBox).

@@ -1,0 +1,87 @@
+// Runs the web page in a real browser through the Node driver
+// (browser_run.mjs): the page opened from disk or served, a folder or a
+// file given to it, keys pressed, and its screen, status and files read.
+#ifndef TESTS_WEB_BROWSER_RUN_H
+#define TESTS_WEB_BROWSER_RUN_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A JSON value of the driver's answers.
+struct Json {
+  enum Kind { Null, Bool, Number, String, Array, Object } Type = Null;
+  double Value = 0;
+  std::string Text;
+  std::vector<Json> Items;
+  std::map<std::string, Json> Fields;
+
+  const Json& operator[](const std::string& name) const;
+  int Int() const { return static_cast<int>(Value); }
+};
+
+Json ParseJson(const std::string& text);
+// text as a JSON string, quotes included.
+std::string Quoted(const std::string& text);
+std::string Base64(const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> FromBase64(const std::string& text);
+
+struct BrowserScreen {
+  std::vector<std::string> Rows;  // trailing blanks cut
+  int Row = 0;                    // the cursor, from 1
+  int Column = 0;
+};
+
+struct BrowserEnding {
+  BrowserScreen Screen;
+  int Status = -1;         // -1 when the run did not end
+  std::string Report;      // the failure report line, if any
+  std::string Words;       // the exit status in words
+  int Bells = 0;
+};
+
+class BrowserRun {
+ public:
+  // The browser ("chromium" or "firefox") started on the page.
+  explicit BrowserRun(const std::string& browser);
+  ~BrowserRun();
+
+  // Opens the page afresh, from disk, or served from 127.0.0.1 (Chromium
+  // gives the origin's private file system only to a served page); wrap
+  // is a script that runs in the page before the page's own.
+  void Open(bool served, const std::string& wrap = "");
+  // The game's folder (Chromium, served), with these files in it.
+  void Folder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
+  // The game's file, through the page's file input.
+  void File(const std::string& name, const std::vector<uint8_t>& bytes);
+  void Run(const std::string& game, const std::string& value);
+  // Until the row (from 1) starts with text or the run has ended.
+  BrowserScreen WaitFor(int row, const std::string& text);
+  void Press(const std::string& key);
+  BrowserEnding Finish();
+  // The download the page offers, or the folder's file; none when there is
+  // none (the first is then false).
+  std::pair<bool, std::vector<uint8_t>> Read(const std::string& name);
+  void Close();
+  std::vector<std::string> Requests();
+
+  // The driver's last error, if any.
+  const std::string& Error() const { return error_; }
+
+ private:
+  Json Ask(const std::string& command);
+
+  pid_t child_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+  std::string pending_;
+  std::string error_;
+};
+
+BrowserScreen ScreenOf(const Json& answer);
+
+#endif
