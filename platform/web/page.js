@@ -46,7 +46,15 @@ class PickedFolder {
     if ((await entry.queryPermission(mode)) !== 'granted' &&
         (await entry.requestPermission(mode)) !== 'granted') throw 5;
     const file = await entry.getFile();
-    return new Uint8Array(await file.arrayBuffer());
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    bytes.stamp = file.lastModified + ':' + file.size;
+    return bytes;
+  }
+  // What tells one version of the file from another: when it was last
+  // written, and its size.
+  async stamp(entry) {
+    const file = await entry.getFile();
+    return file.lastModified + ':' + file.size;
   }
   async write(entry, bytes, from, to) {
     const stream = await entry.createWritable({ keepExistingData: true });
@@ -65,14 +73,23 @@ class PickedFolder {
 // work on a folder: the run works on a copy in memory, which the page
 // offers for download once it is patched.
 class CopyInMemory {
-  constructor(file) { this.file = file; this.bytes = null; }
+  constructor(file) { this.file = file; this.bytes = null; this.version = 0; }
   async find(name) { return sameName(this.file.name, name) ? this : null; }
+  // Its bytes, shared by every open: a write makes a copy of its own.
   async read() {
-    if (this.bytes === null) this.bytes = new Uint8Array(await this.file.arrayBuffer());
-    return this.bytes.slice();
+    if (this.bytes === null) {
+      this.bytes = new Uint8Array(await this.file.arrayBuffer());
+      this.bytes.stamp = this.version;
+    }
+    return this.bytes;
   }
-  async write(entry, bytes) { this.bytes = bytes.slice(); this.written = true; }
+  async write(entry, bytes) {
+    this.bytes = bytes;
+    this.bytes.stamp = ++this.version;
+    this.written = true;
+  }
   async same(a, b) { return a === b; }
+  async stamp() { return this.version; }
 }
 
 // The screen: 25 rows of text and the cursor, as the program leaves them.
@@ -128,7 +145,8 @@ class Run {
     this.unwound = 0;
   }
 
-  memory() { return new Uint8Array(this.exports.memory.buffer); }
+  // The module's memory, which never grows.
+  memory() { return this.view || (this.view = new Uint8Array(this.exports.memory.buffer)); }
   text(at) {
     const bytes = this.memory();
     let end = at;
@@ -225,12 +243,17 @@ class Run {
         exists: waits(async (at) => {
           try { return (await this.folder.find(this.text(at))) ? 1 : 0; } catch (error) { return 0; }
         }),
+        // The file is read once: a second open of it, unchanged, takes the
+        // bytes the first one read.
         open: waitsFailing(async (at) => {
           const entry = await this.folder.find(this.text(at));
           if (!entry) throw 2;
-          const bytes = await this.folder.read(entry);
           if (this.files.length >= 16) throw 4;
-          this.files.push({ entry, bytes, read: bytes, position: 0, dirty: null, identity: await this.identity(entry) });
+          const identity = await this.identity(entry);
+          const twin = this.files.find((f) => f.identity === identity);
+          const bytes = twin && (await this.folder.stamp(entry)) === twin.read.stamp ? twin.read
+            : await this.folder.read(entry);
+          this.files.push({ entry, bytes, read: bytes, position: 0, dirty: null, identity });
           return this.files.length - 1;
         }),
         identity: (handle, at) => {
@@ -268,20 +291,19 @@ class Run {
           const changed = file.bytes.length !== file.read.length ||
             file.bytes.subarray(from, to).some((b, i) => b !== file.read[from + i]);
           if (changed) await this.folder.write(file.entry, file.bytes, from, to);
-          file.read = file.bytes.slice();
-          file.bytes = file.read;
+          file.read = file.bytes;
+          file.read.stamp = await this.folder.stamp(file.entry);
           file.dirty = null;
           return 0;
         }),
         // Whether the name leads to the handle's file now, and that file
-        // still holds what was read when it was opened.
+        // is still the version read when it was opened.
         leads_to: waits(async (at, handle) => {
           try {
             const file = this.file(handle);
             const entry = await this.folder.find(this.text(at));
             if (!entry || !(await this.folder.same(entry, file.entry))) return 0;
-            const now = await this.folder.read(entry);
-            return now.length === file.read.length && now.every((b, i) => b === file.read[i]) ? 1 : 0;
+            return (await this.folder.stamp(entry)) === file.read.stamp ? 1 : 0;
           } catch (error) {
             return 0;
           }
