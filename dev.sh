@@ -69,7 +69,7 @@ case "${1:-}" in
   demo) install_missing; build_all; run_demo ;;
   test) install_missing; install_node_packages; build_all; cmake --build "$build" --target package >/dev/null
         ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
-  bench) install_missing; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
+  bench) install_missing; install_node_packages; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
          "$build/bench/patcher_bench" ;;
   build) install_missing; build_all ;;
   *) usage; exit 2 ;;

@@ -51,6 +51,17 @@ listings)
   same_bytes "$win" KELDRA.EXE "$build/win/keldra.exe"
   same_bytes "$win" VANSOR.TXT "$build/docs/VANSOR.TXT"
   same_bytes "$win" LICENSE.TXT "$build/docs/LICENSE.TXT"
+  # The web page is one file that needs no other: no script, style, font
+  # or module from elsewhere, and a policy that forbids every request; it
+  # weighs less than 64 KiB.
+  web=$build/keldra-vansor-$version-web.html
+  if [ -f "$build/web/keldra.wasm" ]; then
+    [ -f "$web" ] || fail "missing $web"
+    size=$(stat -c %s "$web")
+    [ "$size" -lt 65536 ] || fail "$web weighs $size bytes"
+    grep -qiE '<(script|link|img|iframe)[^>]* (src|href)=|url\(|@import' "$web" && fail "$web names another file"
+    grep -qF "content=\"default-src 'none';" "$web" || fail "$web has no policy that forbids requests"
+  fi
   # Each Linux .tar.gz unpacks into a folder of its own; its programs are
   # static programs for its architecture, so they need no shared library,
   # and ask for no newer kernel than the README says.

@@ -355,8 +355,14 @@ const page = {
   useFile(file) {
     page.folder = new CopyInMemory(file);
   },
+  // The end of the run the page started last: a promise of its status.
+  finished: null,
   // Runs the chosen program on the chosen folder or file, with the value.
-  async start() {
+  start() {
+    page.finished = page.runToEnd();
+    return page.finished;
+  },
+  async runToEnd() {
     const program = PROGRAMS.find((p) => p.name === document.querySelector('input[name=game]:checked').value);
     const folder = page.folder || new CopyInMemory(new File([], ''));
     page.status = null;

@@ -309,10 +309,20 @@ BrowserEnding BrowserRun::Finish() {
   return ending;
 }
 
+double BrowserRun::TimedRun(const std::string& game, const std::string& value) {
+  const Json answer = Ask("{\"timed\": [" + Quoted(game) + ", " + Quoted(value) + "]}");
+  return answer["ms"].Type == Json::Number ? answer["ms"].Value : -1;
+}
+
 std::pair<bool, std::vector<uint8_t>> BrowserRun::Read(const std::string& name) {
   const Json answer = Ask("{\"read\": " + Quoted(name) + "}");
   if (answer["data"].Type != Json::String) return {false, {}};
   return {true, FromBase64(answer["data"].Text)};
+}
+
+double BrowserRun::Value(const std::string& expression) {
+  const Json answer = Ask("{\"value\": " + Quoted(expression) + "}");
+  return answer["value"].Type == Json::Number ? answer["value"].Value : -1;
 }
 
 void BrowserRun::Close() { Ask("{\"close\": true}"); }

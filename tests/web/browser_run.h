@@ -63,9 +63,14 @@ class BrowserRun {
   BrowserScreen WaitFor(int row, const std::string& text);
   void Press(const std::string& key);
   BrowserEnding Finish();
+  // A run answered with y once its prompt shows: the milliseconds from the
+  // key to its end, by the page's clock; negative when it did not end.
+  double TimedRun(const std::string& game, const std::string& value);
   // The download the page offers, or the folder's file; none when there is
   // none (the first is then false).
   std::pair<bool, std::vector<uint8_t>> Read(const std::string& name);
+  // What an expression gives in the page, a number (-1 for none).
+  double Value(const std::string& expression);
   void Close();
   std::vector<std::string> Requests();
 

@@ -23,6 +23,9 @@
 //        status, the report line, the words under the screen and the bells
 //   {"read": NAME}  the download the page offers, or else the file of the
 //        origin's private file system (null for none), in base64
+//   {"timed": [GAME, VALUE]}  a run to its prompt, then y: the time from
+//        the key to the run's end, in milliseconds, by the page's clock
+//   {"value": EXPRESSION}  what the expression gives in the page, as a number
 //   {"close": true}  closes the page, as a player closes the tab
 //   {"requests": true}  every request the page made, but its own load
 //
@@ -174,6 +177,18 @@ const commands = {
       return { data: null };
     }
   }, name),
+  timed: async ([game, value]) => {
+    await commands.run([game, value]);
+    await until(async () => (await screenOf()).rows[16].includes('(Y/N)?'));
+    const ms = await page.evaluate(async () => {
+      const start = performance.now();
+      window.page.run.press('y');
+      await window.page.finished;
+      return performance.now() - start;
+    });
+    return { ms };
+  },
+  value: async (expression) => ({ value: await page.evaluate(expression) }),
   close: async () => {
     await page.close();
     page = null;
