@@ -2,6 +2,7 @@
 #ifndef TESTS_EXPECTED_SCREENS_H
 #define TESTS_EXPECTED_SCREENS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ inline std::string Found(const TargetProfile& p) { return std::string("  Found F
 inline std::string Missing(const TargetProfile& p) { return std::string("  Can't Find ") + p.TargetFile; }
 inline std::string Patching(const TargetProfile& p) { return std::string("Patching ") + p.TargetFile; }
 inline std::string Locating(size_t dots) { return "  Locating Stick Routines." + std::string(dots, '.'); }
+// The dots of a file of size bytes whose inner reads took innerReads of
+// them (two a signature): one after every (size / 40 + 1) outer reads,
+// never more than 39.
+inline size_t Dots(uint32_t size, uint32_t innerReads) {
+  const size_t dots = (size - innerReads) / (size / 40 + 1);
+  return dots < 39 ? dots : 39;
+}
 inline std::string NotPatched(const TargetProfile& p) {
   return std::string("  ") + p.TargetFile + " Could Not Be Patched";
 }
@@ -91,6 +99,43 @@ inline Rows Wrapped(const Rows& lines, size_t columns) {
   }
   if (rows.size() > ScreenRows) rows.erase(rows.begin(), rows.end() - ScreenRows);
   rows.resize(ScreenRows);
+  return rows;
+}
+
+// The screens a run ends with, named: the rows below the banner of a run
+// past the prompt up to the file's open (where a failure to open it
+// stops), then up to the end of the scan; and the whole screens of each
+// ending, 25 rows.
+inline Rows Plus(Rows rows, const Rows& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+inline Rows UpToTheOpen(const TargetProfile& p) { return {"Checking Files", Found(p), "", Patching(p)}; }
+inline Rows UpToTheScan(const TargetProfile& p, size_t dots = 39) { return Plus(UpToTheOpen(p), {Locating(dots)}); }
+inline Rows PatchedRows(const TargetProfile& p, size_t dots = 39) {
+  return Plus(UpToTheScan(p, dots), {Patched, "", "Patch Complete", ""});
+}
+inline Rows RestoredRows(const TargetProfile& p, size_t dots = 39) {
+  return Plus(UpToTheScan(p, dots), {Restored, "", "Patch Complete", ""});
+}
+inline Rows RefusedRows(const TargetProfile& p, size_t dots = 39) {
+  return Plus(UpToTheScan(p, dots), {Unrecognized, NotPatched(p), "", ""});
+}
+inline Rows MissingRows(const TargetProfile& p) {
+  return {"Checking Files", Missing(p), "", "Patch Not Installed", ""};
+}
+
+inline Rows PatchedScreen(const TargetProfile& p, size_t dots = 39) { return Then(Banner(p), PatchedRows(p, dots)); }
+inline Rows RestoredScreen(const TargetProfile& p, size_t dots = 39) { return Then(Banner(p), RestoredRows(p, dots)); }
+inline Rows RefusedScreen(const TargetProfile& p, size_t dots = 39) { return Then(Banner(p), RefusedRows(p, dots)); }
+inline Rows MissingScreen(const TargetProfile& p) { return Then(Banner(p), MissingRows(p)); }
+inline Rows OpenFailedScreen(const TargetProfile& p) { return Then(Banner(p), UpToTheOpen(p)); }
+inline Rows SyntaxScreen(const TargetProfile& p) { return Then(Banner(p), SyntaxError(p)); }
+inline Rows CancelledScreen(const TargetProfile& p) { return Then(Warning(p), {"", "Patch Cancelled", ""}); }
+// The break key at the prompt: ^C after it, and nothing more.
+inline Rows BrokenAtThePromptScreen(const TargetProfile& p) {
+  Rows rows = Then(Warning(p), {});
+  rows[16] = Prompt + "^C";
   return rows;
 }
 

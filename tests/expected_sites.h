@@ -50,6 +50,21 @@ const SiteTable VansorSites = {
     {159, 159, 0x2C, 32, 0x79, 159, 159, 159, 159},
 };
 
+// Each program with the profile it is built with and its written-out
+// table: the one pairing of the two that the tests use.
+struct Game {
+  const char* Name;  // as make-target and the web page name it
+  const TargetProfile& Profile;
+  const SiteTable& Sites;
+};
+const Game KeldraGame = {"keldra", KeldraProfile, KeldraSites};
+const Game VansorGame = {"vansor", VansorProfile, VansorSites};
+const Game Games[] = {KeldraGame, VansorGame};
+
+inline const Game& GameOf(const TargetProfile& profile) {
+  return &profile == &KeldraProfile ? KeldraGame : VansorGame;
+}
+
 // The bytes a run with value (0 restores) writes over a site whose
 // guarded byte holds guardedHeld; a value the table does not hold throws.
 inline SiteBytes Written(const SiteTable& t, int value, uint8_t guardedHeld) {

@@ -64,30 +64,31 @@ void ExpectOnlySitesChanged(const SiteTable& sites, const PatchResult& run) {
 TEST(PatchWriter, WritesEachProfilesTableInPatchAndRestoreMode) {
   struct Case {
     const char* Name;
-    const TargetProfile& Profile;
-    const SiteTable& Sites;
+    const expected::Game& Program;
     uint8_t Guarded;
     std::vector<int16_t> Runs;
   };
+  const expected::Game& k = expected::KeldraGame;
+  const expected::Game& v = expected::VansorGame;
   // The sites then hold what the last run writes over the guarded byte.
   const Case cases[] = {
-      {"KELDRA 5", KeldraProfile, KeldraSites, 0xC8, {5}},
-      {"KELDRA 1", KeldraProfile, KeldraSites, 0x7F, {1}},
-      {"KELDRA 32", KeldraProfile, KeldraSites, 160, {32}},
-      {"KELDRA guard 161", KeldraProfile, KeldraSites, 161, {32}},
-      {"KELDRA restore", KeldraProfile, KeldraSites, 0x90, {0}},
-      {"KELDRA 5 then 20", KeldraProfile, KeldraSites, 0x7F, {5, 20}},
-      {"KELDRA 9 then restore", KeldraProfile, KeldraSites, 0xC8, {9, 0}},
-      {"VANSOR 5", VansorProfile, VansorSites, 0, {5}},
-      {"VANSOR 32", VansorProfile, VansorSites, 0, {32}},
-      {"VANSOR 7 then restore", VansorProfile, VansorSites, 0, {7, 0}},
+      {"KELDRA 5", k, 0xC8, {5}},
+      {"KELDRA 1", k, 0x7F, {1}},
+      {"KELDRA 32", k, 160, {32}},
+      {"KELDRA guard 161", k, 161, {32}},
+      {"KELDRA restore", k, 0x90, {0}},
+      {"KELDRA 5 then 20", k, 0x7F, {5, 20}},
+      {"KELDRA 9 then restore", k, 0xC8, {9, 0}},
+      {"VANSOR 5", v, 0, {5}},
+      {"VANSOR 32", v, 0, {32}},
+      {"VANSOR 7 then restore", v, 0, {7, 0}},
   };
   for (const Case& c : cases) {
-    const PatchResult run = PatchRuns(c.Profile, c.Sites, c.Guarded, c.Runs);
-    EXPECT_EQ(expected::SitesOf(c.Sites, run.After, AnchorAt),
-              expected::Written(c.Sites, c.Runs.back(), c.Guarded))
+    const SiteTable& sites = c.Program.Sites;
+    const PatchResult run = PatchRuns(c.Program.Profile, sites, c.Guarded, c.Runs);
+    EXPECT_EQ(expected::SitesOf(sites, run.After, AnchorAt), expected::Written(sites, c.Runs.back(), c.Guarded))
         << c.Name;
-    ExpectOnlySitesChanged(c.Sites, run);
+    ExpectOnlySitesChanged(sites, run);
     EXPECT_FALSE(PatchFailed) << c.Name;
     const std::string result = c.Runs.back() == 0
                                    ? "  Dead Zone And Response Have Been Returned To Normal\r\n"
@@ -99,11 +100,7 @@ TEST(PatchWriter, WritesEachProfilesTableInPatchAndRestoreMode) {
 }
 
 TEST(PatchWriter, SecondRunWithTheSameValueChangesNothing) {
-  struct Program {
-    const TargetProfile& Profile;
-    const SiteTable& Sites;
-  };
-  for (const Program& p : {Program{KeldraProfile, KeldraSites}, Program{VansorProfile, VansorSites}}) {
+  for (const expected::Game& p : expected::Games) {
     for (uint8_t guarded : {uint8_t{0x10}, uint8_t{0xF0}}) {
       const PatchResult once = PatchRuns(p.Profile, p.Sites, guarded, {12});
       const PatchResult twice = PatchRuns(p.Profile, p.Sites, guarded, {12, 12});
@@ -126,8 +123,9 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
   five.Signatures.push_back(7000);
   // Four signatures close together so that the file ends before the last
   // sites; KELDRA's guarded site is beyond the end as well.
-  const TargetLayout shortKeldra = FourSignaturesAt(100, 100 + 376);
-  const TargetLayout shortVansor = FourSignaturesAt(100, 100 + 416);
+  const TargetLayout shortKeldra =
+      FourSignaturesAt(100, 100 + KeldraSites.Distance[static_cast<size_t>(KeldraSites.GuardedRow)]);
+  const TargetLayout shortVansor = FourSignaturesAt(100, 100 + VansorSites.Distance.back());
   const Case cases[] = {
       {"three signatures", KeldraProfile, three},
       {"five signatures", VansorProfile, five},

@@ -29,13 +29,10 @@ Rows Trimmed(Rows rows) {
   return rows;
 }
 
-const SiteTable& SitesFor(const TargetProfile& profile) {
-  return &profile == &KeldraProfile ? KeldraSites : VansorSites;
-}
 
 void PutGame(const DosBoxRun& dos, int index, const TargetProfile& profile, mode_t mode = 0666) {
-  const std::string path = dos.File(index, SitesFor(profile).TargetFile);
-  ASSERT_TRUE(WriteBytes(path, MakeTarget(GameLayout(SitesFor(profile), AnchorAt, 9000))));
+  const std::string path = dos.File(index, GameOf(profile).Sites.TargetFile);
+  ASSERT_TRUE(WriteBytes(path, MakeTarget(GameLayout(GameOf(profile).Sites, AnchorAt, 9000))));
   chmod(path.c_str(), mode);
 }
 
@@ -59,7 +56,7 @@ void ExpectReport(const DosCase& c, const std::string& code) {
 }
 
 SiteBytes Sites(const DosBoxRun& dos, int index, const TargetProfile& p) {
-  return SitesOf(SitesFor(p), ReadBytes(dos.File(index, SitesFor(p).TargetFile)), AnchorAt);
+  return SitesOf(GameOf(p).Sites, ReadBytes(dos.File(index, GameOf(p).Sites.TargetFile)), AnchorAt);
 }
 
 std::string Keys(std::initializer_list<const char*> words) {
@@ -84,17 +81,15 @@ TEST(DosPrograms, ArgumentsPromptAndRefusal) {
   }
   ASSERT_TRUE(dos.Boot());
 
-  ExpectScreen(dos.Case(bad), Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
-  ExpectScreen(dos.Case(none), Then(Banner(VansorProfile), SyntaxError(VansorProfile)), 11);
-  ExpectScreen(dos.Case(quoted), Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
+  ExpectScreen(dos.Case(bad), SyntaxScreen(KeldraProfile), 11);
+  ExpectScreen(dos.Case(none), SyntaxScreen(VansorProfile), 11);
+  ExpectScreen(dos.Case(quoted), SyntaxScreen(KeldraProfile), 11);
   for (int i : {refuseN, refuseF1, refuseCtrlC}) {
     const TargetProfile& p = i == refuseCtrlC ? VansorProfile : KeldraProfile;
-    ExpectScreen(dos.Case(i), Then(Warning(p), {"", "Patch Cancelled", ""}), 21);
+    ExpectScreen(dos.Case(i), CancelledScreen(p), 21);
   }
   // Ctrl-Break at the prompt: ^C right after the prompt's trailing blank.
-  Rows rows = Then(Warning(KeldraProfile), {});
-  rows[16] = Prompt + "^C";
-  ExpectScreen(dos.Case(breakAtPrompt), rows, 18);
+  ExpectScreen(dos.Case(breakAtPrompt), BrokenAtThePromptScreen(KeldraProfile), 18);
   for (int i : {bad, none, quoted, refuseN, refuseF1, refuseCtrlC}) {
     EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
     EXPECT_EQ(dos.Case(i).Report, "") << i;
@@ -129,7 +124,8 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   // Four signatures but sites this program does not know: the other
   // game's file under this one's name, and a compare of AL with 9.
   TargetLayout compareNine = vansor;
-  compareNine.Bytes.push_back({AnchorAt + 142, 9});
+  compareNine.Bytes.push_back({AnchorAt + VansorSites.Distance[3], 9});
+  const uint32_t shortSize = 300 + VansorSites.Distance.back();
   const Case cases[] = {
       {"patch", {y}, "KELDRA   $1F 7", KeldraProfile, true, keldra, Ending::Patched, 39, 31, AnchorAt},
       {"patch then restore", {y, "KELDRA 9 > NUL", y}, "KELDRA 0", KeldraProfile, true, keldra,
@@ -139,8 +135,8 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
       {"signatures at block ends", {y}, "VANSOR 20", VansorProfile, true, ends, Ending::Patched, 39, 20, 2048},
       {"missing", {y}, "KELDRA 5", KeldraProfile, false, {}, Ending::NotFound, 0, 0, 0},
       {"three signatures", {y}, "KELDRA 5", KeldraProfile, true, three, Ending::Unrecognised, 39, 0, 0},
-      {"too short for the sites", {y}, "VANSOR 5", VansorProfile, true, FourSignaturesAt(300, 300 + 416),
-       Ending::Unrecognised, 708 / 18, 0, 0},
+      {"too short for the sites", {y}, "VANSOR 5", VansorProfile, true, FourSignaturesAt(300, shortSize),
+       Ending::Unrecognised, Dots(shortSize, 8), 0, 0},
       {"the other game's file", {y}, "KELDRA 5", KeldraProfile, true, vansor, Ending::Unrecognised, 39, 0, 0},
       {"compare of AL with 9", {y}, "VANSOR 0", VansorProfile, true, compareNine, Ending::Unrecognised, 39, 0,
        0},
@@ -151,8 +147,8 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   for (const Case& c : cases) {
     const int run = dos.AddCase(c.Before, c.Command);
     runs.push_back(run);
-    if (c.HasFile) PutFile(dos, run, SitesFor(c.Profile).TargetFile, c.Layout);
-    before.push_back(c.HasFile ? ReadBytes(dos.File(run, SitesFor(c.Profile).TargetFile)) : std::vector<uint8_t>{});
+    if (c.HasFile) PutFile(dos, run, GameOf(c.Profile).Sites.TargetFile, c.Layout);
+    before.push_back(c.HasFile ? ReadBytes(dos.File(run, GameOf(c.Profile).Sites.TargetFile)) : std::vector<uint8_t>{});
   }
   ASSERT_TRUE(dos.Boot());
 
@@ -166,22 +162,16 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
     switch (c.End) {
       case Ending::Patched:
       case Ending::Restored:
-        ExpectScreen(run,
-                     Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(c.Dots),
-                                      c.End == Ending::Restored ? Restored : Patched, "", "Patch Complete", ""}),
-                     14);
-        EXPECT_EQ(SitesOf(SitesFor(p), ReadBytes(dos.File(runs[i], SitesFor(p).TargetFile)), c.Anchor),
-                  Written(SitesFor(p), c.Value, 0xC8));
+        ExpectScreen(run, c.End == Ending::Restored ? RestoredScreen(p, c.Dots) : PatchedScreen(p, c.Dots), 14);
+        EXPECT_EQ(SitesOf(GameOf(p).Sites, ReadBytes(dos.File(runs[i], GameOf(p).Sites.TargetFile)), c.Anchor),
+                  Written(GameOf(p).Sites, c.Value, 0xC8));
         break;
       case Ending::Unrecognised:
-        ExpectScreen(run,
-                     Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(c.Dots),
-                                      Unrecognized, NotPatched(p), "", ""}),
-                     14);
-        EXPECT_EQ(ReadBytes(dos.File(runs[i], SitesFor(p).TargetFile)), before[i]);
+        ExpectScreen(run, RefusedScreen(p, c.Dots), 14);
+        EXPECT_EQ(ReadBytes(dos.File(runs[i], GameOf(p).Sites.TargetFile)), before[i]);
         break;
       case Ending::NotFound:
-        ExpectScreen(run, Then(Banner(p), {"Checking Files", Missing(p), "", "Patch Not Installed", ""}), 10);
+        ExpectScreen(run, MissingScreen(p), 10);
         break;
     }
   }
@@ -208,9 +198,7 @@ TEST(DosPrograms, FailuresReportOnStandardOutput) {
     const TargetProfile& Profile;
   };
   for (const Refused& r : {Refused{readOnly, KeldraProfile}, Refused{directory, VansorProfile}}) {
-    ExpectScreen(dos.Case(r.Index),
-                 Then(Banner(r.Profile), {"Checking Files", Found(r.Profile), "", Patching(r.Profile)}),
-                 9);
+    ExpectScreen(dos.Case(r.Index), OpenFailedScreen(r.Profile), 9);
     ExpectReport(dos.Case(r.Index), "005");
     EXPECT_EQ(dos.Case(r.Index).ExitCode, 5);
   }
@@ -310,9 +298,9 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
     if (c.Row2 != 0) EXPECT_EQ(run.Screen.Rows[static_cast<size_t>(c.Row2 - 1)], c.Text2) << c.Name;
     const bool isKeldra = &c.Profile == &KeldraProfile;
     if (c.File == After::Patched) {
-      EXPECT_EQ(Sites(dos, index[i], c.Profile), Written(SitesFor(c.Profile), 5, 0xC8)) << c.Name;
+      EXPECT_EQ(Sites(dos, index[i], c.Profile), Written(GameOf(c.Profile).Sites, 5, 0xC8)) << c.Name;
     } else {
-      EXPECT_EQ(ReadBytes(dos.File(index[i], SitesFor(c.Profile).TargetFile)), isKeldra ? keldra : vansor)
+      EXPECT_EQ(ReadBytes(dos.File(index[i], GameOf(c.Profile).Sites.TargetFile)), isKeldra ? keldra : vansor)
           << c.Name;
     }
   }
@@ -348,9 +336,7 @@ TEST(DosPrograms, ConsoleWrapsAtTheLastColumnAndRingsTheBell) {
   PutGame(dos, narrow, KeldraProfile);
   ASSERT_TRUE(dos.Boot());
 
-  const Rows lines = {TitleLine(KeldraProfile), Banner(KeldraProfile)[1], Banner(KeldraProfile)[2], "",
-                      "Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
-                      Locating(39), Patched, "", "Patch Complete", ""};
+  const Rows lines = Plus(Banner(KeldraProfile), PatchedRows(KeldraProfile));
   EXPECT_EQ(Layout(dos.Case(narrow).Screen, 40), Wrapped(lines, 40));
   EXPECT_EQ(dos.Case(narrow).Screen.CursorRow, 19);
   EXPECT_EQ(dos.Case(narrow).Screen.CursorColumn, 1);
@@ -420,7 +406,7 @@ TEST(DosPrograms, CommandTailsThatMayBeCutAreInvalid) {
     const DosCase& run = dos.Case(index[i]);
     EXPECT_EQ(run.ExitCode, 0) << c.Name;
     if (c.Value < 0) {
-      ExpectScreen(run, Then(Banner(KeldraProfile), SyntaxError(KeldraProfile)), 11);
+      ExpectScreen(run, SyntaxScreen(KeldraProfile), 11);
       EXPECT_EQ(ReadBytes(dos.File(index[i], "RB.EXE")), before) << c.Name;
     } else {
       EXPECT_EQ(run.Screen.Rows[11], "Patch Complete") << c.Name;
@@ -483,7 +469,7 @@ TEST(DosPrograms, PatchReachesDiskImages) {
   // A file that ends at its last site: the read of the span reaches the
   // end of the file, and of its last cluster, as well.
   const std::string edge = images.File("EDGE.EXE");
-  const uint32_t edgeAnchor = size - 392 - 1;
+  const uint32_t edgeAnchor = size - KeldraSites.Distance.back() - 1;
   ASSERT_TRUE(WriteBytes(edge, MakeTarget(GameLayout(KeldraSites, edgeAnchor, size, 0xC8, 10))));
   ASSERT_TRUE(Sh("mmd -i '" + floppy + "' ::EDGE"));
   ASSERT_TRUE(PutOnImage(floppy, 0, edge, "EDGE/RB.EXE"));
@@ -557,10 +543,7 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   const int control = dos.AddCase({Keys({KeyY})}, "VANSOR 5", 'A');
   ASSERT_TRUE(dos.Boot());
 
-  ExpectScreen(dos.Case(readOnly),
-               Then(Banner(KeldraProfile),
-                    {"Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile)}),
-               9);
+  ExpectScreen(dos.Case(readOnly), OpenFailedScreen(KeldraProfile), 9);
   ExpectReport(dos.Case(readOnly), "005");
   EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
   const std::string scratch = images.File("read.bin");
@@ -620,16 +603,13 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   ASSERT_TRUE(dos.Boot(300));
 
   const auto rows = [&](int index) { return dos.Case(index).Screen.Rows; };
-  EXPECT_EQ(rows(patch), Trimmed(Then(Banner(KeldraProfile),
-                                      {"Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
-                                       Locating(39), Patched, "", "Patch Complete", ""})));
+  EXPECT_EQ(rows(patch), Trimmed(PatchedScreen(KeldraProfile)));
   EXPECT_EQ(Sites(dos, patch, KeldraProfile), Written(KeldraSites, 5, 0xC8));
   EXPECT_EQ(rows(restore)[9], Restored);
   EXPECT_EQ(Sites(dos, restore, VansorProfile), Written(VansorSites, 0, 0xC8));
-  EXPECT_EQ(rows(cancel), Trimmed(Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""})));
+  EXPECT_EQ(rows(cancel), Trimmed(CancelledScreen(KeldraProfile)));
   EXPECT_EQ(ReadBytes(dos.File(cancel, "RB.EXE")), keldra);
-  EXPECT_EQ(rows(missing), Trimmed(Then(Banner(VansorProfile),
-                                        {"Checking Files", Missing(VansorProfile), "", "Patch Not Installed", ""})));
+  EXPECT_EQ(rows(missing), Trimmed(MissingScreen(VansorProfile)));
   for (int i : {patch, restore, cancel, missing, control}) {
     EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
     EXPECT_EQ(dos.Case(i).Report, "") << i;
@@ -637,8 +617,7 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   // The report of a run on A: does not reach the file on C: that takes
   // the standard output there; the screen and the status say the same.
   EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
-  EXPECT_EQ(rows(readOnly), Trimmed(Then(Banner(KeldraProfile),
-                                         {"Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile)})));
+  EXPECT_EQ(rows(readOnly), Trimmed(OpenFailedScreen(KeldraProfile)));
   const std::string scratch = images.File("read.bin");
   EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadBytes(rb));
   EXPECT_EQ(rows(control)[11], "Patch Complete");

@@ -19,9 +19,6 @@ const std::vector<std::string> KeyN = {"n"};
 const std::vector<std::string> CtrlC = {"ctrl", "c"};
 const std::vector<std::string> CtrlBreak = {"ctrl", "pause"};
 
-const SiteTable& SitesFor(const TargetProfile& profile) {
-  return &profile == &KeldraProfile ? KeldraSites : VansorSites;
-}
 
 std::string Shown(const std::vector<std::string>& rows) {
   std::string text;
@@ -90,7 +87,7 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     FreeDosRun dos(FREEDOS_FLOPPY);
-    const SiteTable& sites = SitesFor(c.Profile);
+    const SiteTable& sites = GameOf(c.Profile).Sites;
     const std::vector<uint8_t> game = MakeTarget(GameLayout(sites, AnchorAt, c.Size));
     const bool onFloppy = c.Target == Where::WriteProtectedFloppy;
     const std::string path = onFloppy ? dos.FloppyFile(sites.TargetFile) : dos.File(sites.TargetFile);

@@ -321,7 +321,7 @@ TEST(Faults, SpanWrittenInPartIsPutBack) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
   // Between rows 6 and 7 of the nine.
-  const uint32_t limit = AnchorAt + 320;
+  const uint32_t limit = AnchorAt + (KeldraSites.Distance[5] + KeldraSites.Distance[6]) / 2;
   RunSetup setup = Answered(dir.Path(), {"--fsize=" + std::to_string(limit), KELDRA_PROGRAM, "5"},
                             PRLIMIT_PROGRAM);
   TerminalRun run(setup);
@@ -783,7 +783,8 @@ RunSetup TracedWrites(const std::string& folder, const std::string& log, const s
                       bool cutShort) {
   std::vector<std::string> args = {"-o", log, "-qq", "-P", folder + "/RB.EXE", "-e", "trace=write,fsync"};
   args.insert(args.end(), options.begin(), options.end());
-  if (cutShort) args.insert(args.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(AnchorAt + 320)});
+  const uint32_t limit = AnchorAt + (KeldraSites.Distance[5] + KeldraSites.Distance[6]) / 2;
+  if (cutShort) args.insert(args.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(limit)});
   args.insert(args.end(), {KELDRA_PROGRAM, "5"});
   return Answered(folder, args, STRACE_PROGRAM);
 }

@@ -27,7 +27,9 @@ using namespace expected;
 
 const uint32_t AnchorAt = 5000;
 
+// A program of one platform: its game, and the file it is started from.
 struct Program {
+  Program(const Game& game, const char* path) : Profile(game.Profile), Sites(game.Sites), Path(path) {}
   const TargetProfile& Profile;
   const SiteTable& Sites;
   const char* Path;
@@ -36,15 +38,21 @@ struct Program {
 // A file with four signatures is a copy of the game only when its nine
 // sites hold what the game shipped with or what these programs write
 // there; anything else is refused and left alone.
+enum class Verdict {
+  Refused,      // not recognised: the file as it began
+  Patched,      // the sites as After
+  BackAsItWas,  // patched, and the whole file as it began
+};
+enum class Where { HostOnly, EveryPlatform };  // run through every platform's programs too
+
 struct SiteCase {
   const char* Name;
-  bool Vansor;                      // run by VANSOR, else by KELDRA
+  const Game& Runner;               // the program run
   TargetLayout Layout;
   std::vector<const char*> Values;  // one run each, answered y
-  bool Known;
-  SiteBytes After;     // the sites after the last run, when known
-  bool BackAsItWas;    // the whole file ends as it began
-  bool EveryPlatform;  // run through every platform's programs too
+  Verdict Ends;
+  SiteBytes After;                  // the sites after the last run, when patched
+  Where Runs;
 };
 
 // The game's file with some rows' bytes laid over its own.
@@ -57,6 +65,8 @@ TargetLayout Laid(const SiteTable& sites, uint8_t guarded, std::vector<std::pair
 std::vector<SiteCase> SiteCases() {
   const SiteTable& k = KeldraSites;
   const SiteTable& v = VansorSites;
+  const Game& keldra = KeldraGame;
+  const Game& vansor = VansorGame;
   const uint8_t c8 = 0xC8;
   // Rows 3 to 5 (indices 2 to 4) as three bytes.
   auto middle = [](uint8_t a, uint8_t b, uint8_t c) {
@@ -68,33 +78,38 @@ std::vector<SiteCase> SiteCases() {
   const SiteBytes fiveGuarded = Written(k, 5, c8);
   const SiteBytes restored = Written(k, 0, 0);
   const SiteBytes restoredGuarded = Written(k, 0, c8);
+  const Verdict refused = Verdict::Refused;
+  const Verdict patched = Verdict::Patched;
+  const Verdict asItWas = Verdict::BackAsItWas;
+  const Where host = Where::HostOnly;
+  const Where everywhere = Where::EveryPlatform;
   return {
-      {"AP.EXE copied as RB.EXE", false, GameLayout(v, AnchorAt, 20000), {"5"}, false, {}, false, true},
-      {"four signatures, filler at the sites", false, FourSignaturesAt(AnchorAt, 20000), {"0"}, false, {}, false, false},
-      {"plain site 126", false, Laid(k, c8, {{0, 126}}), {"5"}, false, {}, false, false},
-      {"plain site 127", false, Laid(k, c8, {{5, 127}}), {"5"}, true, fiveGuarded, false, false},
-      {"plain site 159", false, Laid(k, c8, {{8, 159}}), {"5"}, true, fiveGuarded, false, false},
-      {"plain site 160", false, Laid(k, c8, {{5, 160}}), {"0"}, false, {}, false, false},
-      {"2C 00 79", false, Laid(k, c8, middle(0x2C, 0, 0x79)), {"5"}, false, {}, false, false},
-      {"2C 01 79", false, Laid(k, c8, middle(0x2C, 1, 0x79)), {"5"}, true, fiveGuarded, false, false},
-      {"2C 20 79", false, Laid(k, c8, middle(0x2C, 32, 0x79)), {"0"}, true, restoredGuarded, false, false},
-      {"2C 21 79", false, Laid(k, c8, middle(0x2C, 33, 0x79)), {"5"}, false, {}, false, false},
-      {"3D 08 73", false, Laid(k, c8, middle(0x3D, 8, 0x73)), {"5"}, false, {}, false, false},
-      {"3C 09 73", false, Laid(k, c8, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false, true},
-      {"3C 08 74", false, Laid(k, c8, middle(0x3C, 8, 0x74)), {"5"}, false, {}, false, false},
-      {"2C 05 73", false, Laid(k, c8, middle(0x2C, 5, 0x73)), {"5"}, false, {}, false, false},
-      {"3C 08 79", false, Laid(k, c8, middle(0x3C, 8, 0x79)), {"0"}, false, {}, false, false},
-      {"guarded 0", false, Laid(k, 0, {}), {"5"}, true, five, false, false},
-      {"guarded 160", false, Laid(k, 160, {}), {"5"}, true, five, false, false},
-      {"guarded 161", false, Laid(k, 161, {}), {"5"}, true, fiveGuarded, false, true},
-      {"guarded 255", false, Laid(k, 255, {}), {"5"}, true, fiveGuarded, false, false},
-      {"32 then 5", false, Laid(k, c8, {}), {"32", "5"}, true, fiveGuarded, false, false},
-      {"32 then 0", false, Laid(k, 127, {}), {"32", "0"}, true, restored, true, true},
-      {"1 then 0", false, Laid(k, 127, {}), {"1", "0"}, true, restored, true, false},
-      {"1 then 0, guarded C8", false, Laid(k, c8, {}), {"1", "0"}, true, restoredGuarded, false, false},
-      {"RB.EXE copied as AP.EXE", true, GameLayout(k, AnchorAt, 20000), {"5"}, false, {}, false, false},
-      {"AP.EXE 3C 09 73", true, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, false, {}, false, true},
-      {"AP.EXE 20 then 0", true, Laid(v, 0, {}), {"20", "0"}, true, Written(v, 0, 0), true, false},
+      {"AP.EXE copied as RB.EXE", keldra, GameLayout(v, AnchorAt, 20000), {"5"}, refused, {}, everywhere},
+      {"four signatures, filler at the sites", keldra, FourSignaturesAt(AnchorAt, 20000), {"0"}, refused, {}, host},
+      {"plain site 126", keldra, Laid(k, c8, {{0, 126}}), {"5"}, refused, {}, host},
+      {"plain site 127", keldra, Laid(k, c8, {{5, 127}}), {"5"}, patched, fiveGuarded, host},
+      {"plain site 159", keldra, Laid(k, c8, {{8, 159}}), {"5"}, patched, fiveGuarded, host},
+      {"plain site 160", keldra, Laid(k, c8, {{5, 160}}), {"0"}, refused, {}, host},
+      {"2C 00 79", keldra, Laid(k, c8, middle(0x2C, 0, 0x79)), {"5"}, refused, {}, host},
+      {"2C 01 79", keldra, Laid(k, c8, middle(0x2C, 1, 0x79)), {"5"}, patched, fiveGuarded, host},
+      {"2C 20 79", keldra, Laid(k, c8, middle(0x2C, 32, 0x79)), {"0"}, patched, restoredGuarded, host},
+      {"2C 21 79", keldra, Laid(k, c8, middle(0x2C, 33, 0x79)), {"5"}, refused, {}, host},
+      {"3D 08 73", keldra, Laid(k, c8, middle(0x3D, 8, 0x73)), {"5"}, refused, {}, host},
+      {"3C 09 73", keldra, Laid(k, c8, middle(0x3C, 9, 0x73)), {"0"}, refused, {}, everywhere},
+      {"3C 08 74", keldra, Laid(k, c8, middle(0x3C, 8, 0x74)), {"5"}, refused, {}, host},
+      {"2C 05 73", keldra, Laid(k, c8, middle(0x2C, 5, 0x73)), {"5"}, refused, {}, host},
+      {"3C 08 79", keldra, Laid(k, c8, middle(0x3C, 8, 0x79)), {"0"}, refused, {}, host},
+      {"guarded 0", keldra, Laid(k, 0, {}), {"5"}, patched, five, host},
+      {"guarded 160", keldra, Laid(k, 160, {}), {"5"}, patched, five, host},
+      {"guarded 161", keldra, Laid(k, 161, {}), {"5"}, patched, fiveGuarded, everywhere},
+      {"guarded 255", keldra, Laid(k, 255, {}), {"5"}, patched, fiveGuarded, host},
+      {"32 then 5", keldra, Laid(k, c8, {}), {"32", "5"}, patched, fiveGuarded, host},
+      {"32 then 0", keldra, Laid(k, 127, {}), {"32", "0"}, asItWas, restored, everywhere},
+      {"1 then 0", keldra, Laid(k, 127, {}), {"1", "0"}, asItWas, restored, host},
+      {"1 then 0, guarded C8", keldra, Laid(k, c8, {}), {"1", "0"}, patched, restoredGuarded, host},
+      {"RB.EXE copied as AP.EXE", vansor, GameLayout(k, AnchorAt, 20000), {"5"}, refused, {}, host},
+      {"AP.EXE 3C 09 73", vansor, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, refused, {}, everywhere},
+      {"AP.EXE 20 then 0", vansor, Laid(v, 0, {}), {"20", "0"}, asItWas, Written(v, 0, 0), host},
   };
 }
 
@@ -126,8 +141,7 @@ void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.Nam
 class Screens : public testing::TestWithParam<Platform> {
  protected:
   Screens()
-      : Keldra{KeldraProfile, KeldraSites, GetParam().KeldraPath},
-        Vansor{VansorProfile, VansorSites, GetParam().VansorPath} {}
+      : Keldra(KeldraGame, GetParam().KeldraPath), Vansor(VansorGame, GetParam().VansorPath) {}
 
   const Program Keldra;
   const Program Vansor;
@@ -197,7 +211,7 @@ class Screens : public testing::TestWithParam<Platform> {
   // Lays the case's file, runs the program once for each value and checks
   // the screen of the last run and the file.
   void RunSiteCase(const SiteCase& c) {
-    const Program& program = c.Vansor ? Vansor : Keldra;
+    const Program& program = &c.Runner == &VansorGame ? Vansor : Keldra;
     const TargetProfile& p = program.Profile;
     const std::vector<uint8_t> before = MakeTarget(c.Layout);
     ASSERT_TRUE(WriteBytes(Target(program), before)) << c.Name;
@@ -206,14 +220,13 @@ class Screens : public testing::TestWithParam<Platform> {
       ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
       EXPECT_EQ(run.Stdout(), "") << c.Name;
       if (value != c.Values.back()) continue;
-      Rows rows = {"Checking Files", Found(p), "", Patching(p), Locating(39)};
-      const Rows ending = c.Known ? Rows{value[0] == '0' ? Restored : Patched, "", "Patch Complete", ""}
-                                  : Rows{Unrecognized, NotPatched(p), "", ""};
-      rows.insert(rows.end(), ending.begin(), ending.end());
-      EXPECT_EQ(Shown(run.Screen()), Shown(Then(Banner(p), rows))) << c.Name;
+      const Rows screen = c.Ends == Verdict::Refused ? RefusedScreen(p)
+                          : value[0] == '0'           ? RestoredScreen(p)
+                                                      : PatchedScreen(p);
+      EXPECT_EQ(Shown(run.Screen()), Shown(screen)) << c.Name;
     }
     const std::vector<uint8_t> after = ReadBytes(Target(program));
-    if (!c.Known || c.BackAsItWas) {
+    if (c.Ends != Verdict::Patched) {
       EXPECT_EQ(after, before) << c.Name;
       return;
     }
@@ -260,7 +273,7 @@ TEST_P(Screens, BadArgumentShowsTheSyntax) {
       MakeGame(*program);
       TerminalRun run(Setup(*program, args));
       ASSERT_TRUE(ExitedWith(run.Finish(), 0));
-      ExpectScreen(run, Then(Banner(program->Profile), SyntaxError(program->Profile)), 11);
+      ExpectScreen(run, SyntaxScreen(program->Profile), 11);
       EXPECT_EQ(run.Stdout(), "");
       EXPECT_EQ(run.Bells(), 0);
       EXPECT_EQ(ReadBytes(Target(*program)), original_);
@@ -280,7 +293,7 @@ TEST_P(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
     if (wine && (strcmp(key, "\x1a") == 0 || strcmp(key, "\x1c") == 0)) continue;
     TerminalRun run(Setup(Keldra, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, key), 0)) << key;
-    ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
+    ExpectScreen(run, CancelledScreen(KeldraProfile), 21);
     EXPECT_EQ(run.Bells(), wine ? 0 : 1);
     EXPECT_EQ(run.UnreadInput(), "") << key;
     EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
@@ -295,11 +308,7 @@ TEST_P(Screens, PatchAndRestoreWithBothPrograms) {
       ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
       const bool restore = value[0] == '0';
       const TargetProfile& p = program->Profile;
-      ExpectScreen(run,
-                   Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
-                                    Locating(39), restore ? Restored : Patched,
-                                    "", "Patch Complete", ""}),
-                   14);
+      ExpectScreen(run, restore ? RestoredScreen(p) : PatchedScreen(p), 14);
       EXPECT_EQ(run.Stdout(), "");
       const std::vector<uint8_t> after = ReadBytes(Target(*program));
       ASSERT_EQ(after.size(), original_.size());
@@ -325,8 +334,7 @@ TEST_P(PosixScreens, LargeTargetsAreRefusedAndALowerCaseNameIsFound) {
     ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << size;
     // However many dots the line has, it is the locator's.
     Rows screen = run.Screen();
-    const Rows expected = Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(0),
-                                           Unrecognized, NotPatched(p), "", ""});
+    const Rows expected = RefusedScreen(p, 0);
     const size_t locating = std::find(expected.begin(), expected.end(), Locating(0)) - expected.begin();
     EXPECT_EQ(screen[locating].rfind(Locating(0), 0), 0u) << size << ": " << screen[locating];
     screen[locating] = Locating(0);
@@ -351,10 +359,7 @@ TEST_P(PosixScreens, LargeTargetsAreRefusedAndALowerCaseNameIsFound) {
   ASSERT_EQ(rename(Target(Keldra).c_str(), lower.c_str()), 0);
   TerminalRun run(Setup(Keldra, {"5"}));
   ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
-  ExpectScreen(run,
-               Then(Banner(p), {"Checking Files", Found(p), "", Patching(p), Locating(39), Patched, "",
-                                "Patch Complete", ""}),
-               14);
+  ExpectScreen(run, PatchedScreen(p), 14);
   EXPECT_EQ(access(Target(Keldra).c_str(), F_OK), -1) << "a second file was made";
   const std::vector<uint8_t> after = ReadBytes(lower);
   ASSERT_EQ(after.size(), original_.size());
@@ -399,10 +404,7 @@ TEST_P(PosixScreens, QuotedHexadecimalValueFromTheShell) {
 TEST_P(Screens, MissingTarget) {
   TerminalRun run(Setup(Vansor, {"5"}));
   ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
-  ExpectScreen(run,
-               Then(Banner(VansorProfile),
-                    {"Checking Files", Missing(VansorProfile), "", "Patch Not Installed", ""}),
-               10);
+  ExpectScreen(run, MissingScreen(VansorProfile), 10);
 }
 
 TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
@@ -414,21 +416,20 @@ TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
   };
   TargetLayout five = GameLayout(KeldraSites, AnchorAt, 20000);
   five.Signatures.push_back(15000);
-  const TargetLayout shortKeldra = FourSignaturesAt(300, 300 + 376);
-  const TargetLayout shortVansor = FourSignaturesAt(300, 300 + 400);
+  // Four signatures, the file ending at RB.EXE's guarded site and at
+  // AP.EXE's last site but one.
+  const uint32_t keldraSize = 300 + KeldraSites.Distance[static_cast<size_t>(KeldraSites.GuardedRow)];
+  const uint32_t vansorSize = 300 + VansorSites.Distance[7];
   const Case cases[] = {{"five", Keldra, five, 39},
-                        {"short RB.EXE", Keldra, shortKeldra, 668 / 17},
-                        {"short AP.EXE", Vansor, shortVansor, 692 / 18}};
+                        {"short RB.EXE", Keldra, FourSignaturesAt(300, keldraSize), Dots(keldraSize, 8)},
+                        {"short AP.EXE", Vansor, FourSignaturesAt(300, vansorSize), Dots(vansorSize, 8)}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> before = MakeTarget(c.Layout);
     ASSERT_TRUE(WriteBytes(Target(c.Target), before));
     TerminalRun run(Setup(c.Target, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
     const TargetProfile& p = c.Target.Profile;
-    ExpectScreen(run,
-                 Then(Banner(p), {"Checking Files", Found(p), "", Patching(p),
-                                  Locating(c.Dots), Unrecognized, NotPatched(p), "", ""}),
-                 14);
+    ExpectScreen(run, RefusedScreen(p, c.Dots), 14);
     EXPECT_EQ(ReadBytes(Target(c.Target)), before) << c.Name;
   }
 }
@@ -441,7 +442,7 @@ TEST_P(PosixScreens, SitesDecideWhetherTheFileIsKnown) {
 // A few of them through every platform's programs.
 TEST_P(Screens, OtherFilesAreRefusedAndPatchedOnesAccepted) {
   for (const SiteCase& c : SiteCases()) {
-    if (c.EveryPlatform) RunSiteCase(c);
+    if (c.Runs == Where::EveryPlatform) RunSiteCase(c);
   }
 }
 
@@ -461,9 +462,7 @@ TEST_P(Screens, NarrowTerminalWrapsTheLinesAndScrolls) {
   EXPECT_EQ(run.CursorColumn(), static_cast<int>(Prompt.size() - columns) + 1);
   run.Type("y");
   ASSERT_TRUE(ExitedWith(run.Finish(), 0));
-  const Rows lines = {TitleLine(KeldraProfile), Banner(KeldraProfile)[1], Banner(KeldraProfile)[2], "",
-                      "Checking Files", Found(KeldraProfile), "", Patching(KeldraProfile),
-                      Locating(39), Patched, "", "Patch Complete", ""};
+  const Rows lines = Plus(Banner(KeldraProfile), PatchedRows(KeldraProfile));
   EXPECT_EQ(Shown(run.Screen()), Shown(Wrapped(lines, columns)));
   EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
 }
@@ -476,7 +475,7 @@ TEST_P(Screens, ReadOnlyTargetAndDirectoryFailWithCode5) {
     TerminalRun run(Setup(*program, {"5"}));
     ASSERT_TRUE(ExitedWith(Answer(run, "y"), 5));
     const TargetProfile& p = program->Profile;
-    ExpectScreen(run, Then(Banner(p), {"Checking Files", Found(p), "", Patching(p)}), 9);
+    ExpectScreen(run, OpenFailedScreen(p), 9);
     ExpectReport(run.Stdout(), 5);
   }
   EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
@@ -500,9 +499,7 @@ TEST_P(Screens, InterruptKeyAtThePromptEndsWith255) {
   MakeGame(Keldra);
   TerminalRun run(Setup(Keldra, {"5"}));
   ASSERT_TRUE(ExitedWith(Answer(run, "\x03"), 255));
-  Rows rows = Then(Warning(KeldraProfile), {});
-  rows[16] = Prompt + "^C";
-  ExpectScreen(run, rows, 18);
+  ExpectScreen(run, BrokenAtThePromptScreen(KeldraProfile), 18);
   EXPECT_EQ(run.Stdout(), "");
   EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
 }
@@ -618,15 +615,11 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
     run.Type(key);
     ASSERT_TRUE(ExitedWith(run.Finish(), 0)) << key;
     if (key[0] == 'n') {
-      ExpectScreen(run, Then(Warning(KeldraProfile), {"", "Patch Cancelled", ""}), 21);
+      ExpectScreen(run, CancelledScreen(KeldraProfile), 21);
       EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
       continue;
     }
-    ExpectScreen(run,
-                 Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
-                                              Patching(KeldraProfile), Locating(39), Patched, "",
-                                              "Patch Complete", ""}),
-                 14);
+    ExpectScreen(run, PatchedScreen(KeldraProfile), 14);
     EXPECT_EQ(SitesOf(KeldraSites, ReadBytes(Target(Keldra)), AnchorAt), Written(KeldraSites, 5, 0xC8));
   }
 }
@@ -653,11 +646,9 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
     int Status;
   };
   const Case cases[] = {
-      {"patched", {"5"}, "y", false,
-       {"Checking Files", Found(p), "", Patching(p), Locating(39), Patched, "", "Patch Complete", "", closing},
-       "x", 0},
+      {"patched", {"5"}, "y", false, Plus(PatchedRows(p), {closing}), "x", 0},
       {"bad argument", {}, nullptr, false, syntax, " ", 0},
-      {"failure", {"5"}, "y", true, {"Checking Files", Found(p), "", Patching(p), closing}, "\x03", 5},
+      {"failure", {"5"}, "y", true, Plus(UpToTheOpen(p), {closing}), "\x03", 5},
   };
   for (const Case& c : cases) {
     if (c.TargetIsAFolder) {
@@ -710,9 +701,7 @@ TEST_P(WindowsConsole, TheWindowsDocumentsWaysToRunItWork) {
   ASSERT_EQ(prompt, (std::vector<std::string>{"CD /D C:\\GAMES\\REDBARON", "KELDRA 5"}));
   const std::vector<uint8_t> program = ReadBytes(Keldra.Path);
   ASSERT_TRUE(WriteBytes(dir_.File("KELDRA.EXE"), program));
-  const Rows patched = Then(Banner(KeldraProfile), {"Checking Files", Found(KeldraProfile), "",
-                                                    Patching(KeldraProfile), Locating(39), Patched, "",
-                                                    "Patch Complete", ""});
+  const Rows patched = PatchedScreen(KeldraProfile);
   {
     MakeGame(Keldra);
     const std::string text = batch[0] + "\r\n" + batch[1] + "\r\n";
@@ -771,9 +760,7 @@ TEST_P(WindowsConsole, CtrlCIgnoredByTheLauncherStillEndsTheRun) {
     ASSERT_TRUE(WaitForPrompt(run, GetParam().UnderWine)) << mode;
     ASSERT_TRUE(WriteBytes(dir_.File("CTRL-C"), {}));
     ASSERT_TRUE(ExitedWith(run.Finish(), 255)) << mode;
-    Rows rows = Then(Warning(KeldraProfile), {});
-    rows[16] = Prompt + "^C";
-    ExpectScreen(run, rows, 18);
+    ExpectScreen(run, BrokenAtThePromptScreen(KeldraProfile), 18);
     EXPECT_EQ(run.Stdout(), "");
     EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
     std::remove(dir_.File("CTRL-C").c_str());

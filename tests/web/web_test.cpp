@@ -21,13 +21,8 @@ namespace {
 
 const uint32_t AnchorAt = 5000;
 
-struct Game {
-  const char* Name;  // as the page's choice names it
-  const TargetProfile& Profile;
-  const SiteTable& Sites;
-};
-const Game Keldra = {"keldra", KeldraProfile, KeldraSites};
-const Game Vansor = {"vansor", VansorProfile, VansorSites};
+const Game& Keldra = KeldraGame;
+const Game& Vansor = VansorGame;
 
 Rows Trimmed(Rows rows) {
   for (std::string& row : rows) row = WithoutTrailingBlanks(row);
@@ -122,12 +117,6 @@ std::vector<uint8_t> GameFile(const Game& game) {
   return MakeTarget(GameLayout(game.Sites, AnchorAt, 20000));
 }
 
-Rows Done(const TargetProfile& p, const std::string& result) {
-  return {"Checking Files", Found(p), "", Patching(p), Locating(39), result, "", "Patch Complete", ""};
-}
-Rows Refused(const TargetProfile& p) {
-  return {"Checking Files", Found(p), "", Patching(p), Locating(39), Unrecognized, NotPatched(p), "", ""};
-}
 
 }  // namespace
 
@@ -135,24 +124,21 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
   const TargetProfile& k = KeldraProfile;
   const TargetProfile& v = VansorProfile;
   const std::vector<Case> cases = {
-      {"patch", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "y", Done(k, Patched), false, 0, Outcome::Patched, 5},
-      {"patch again with another value", Keldra, GameFile(Keldra), "RB.EXE", {"5", "$14"}, "y", Done(k, Patched),
+      {"patch", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "y", PatchedRows(k), false, 0, Outcome::Patched, 5},
+      {"patch again with another value", Keldra, GameFile(Keldra), "RB.EXE", {"5", "$14"}, "y", PatchedRows(k),
        false, 0, Outcome::Patched, 20},
-      {"restore", Vansor, GameFile(Vansor), "ap.exe", {"12", "0"}, "y", Done(v, Restored), false, 0,
+      {"restore", Vansor, GameFile(Vansor), "ap.exe", {"12", "0"}, "y", RestoredRows(v), false, 0,
        Outcome::Patched, 0},
       {"cancel at the prompt", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "n",
-       Then(Warning(k), {"", "Patch Cancelled", ""}), true, 0, Outcome::Unchanged, 0},
-      {"Ctrl-C at the prompt", Vansor, GameFile(Vansor), "AP.EXE", {"5"}, "Control+c", [&] {
-         Rows rows = Warning(v);
-         rows.back() = Prompt + "^C";
-         return rows;
-       }(), true, 255, Outcome::Unchanged, 0},
+       CancelledScreen(k), true, 0, Outcome::Unchanged, 0},
+      {"Ctrl-C at the prompt", Vansor, GameFile(Vansor), "AP.EXE", {"5"}, "Control+c",
+       BrokenAtThePromptScreen(v), true, 255, Outcome::Unchanged, 0},
       {"no file", Keldra, {}, "RB.EXE", {"5"}, "y",
-       {"Checking Files", Missing(k), "", "Patch Not Installed", ""}, false, 0, Outcome::NoFile, 0},
-      {"the other game's file", Keldra, GameFile(Vansor), "RB.EXE", {"5"}, "y", Refused(k), false, 0,
+       MissingRows(k), false, 0, Outcome::NoFile, 0},
+      {"the other game's file", Keldra, GameFile(Vansor), "RB.EXE", {"5"}, "y", RefusedRows(k), false, 0,
        Outcome::Unchanged, 0},
       {"another release", Vansor, MakeTarget(FourSignaturesAt(AnchorAt, 20000)), "AP.EXE", {"5"}, "y",
-       Refused(v), false, 0, Outcome::Unchanged, 0},
+       RefusedRows(v), false, 0, Outcome::Unchanged, 0},
       {"no value", Keldra, {}, "RB.EXE", {""}, nullptr, SyntaxError(k), false, 0, Outcome::NoFile, 0},
       {"33", Vansor, {}, "AP.EXE", {"33"}, nullptr, SyntaxError(v), false, 0, Outcome::NoFile, 0},
       {"$21", Keldra, {}, "RB.EXE", {"$21"}, nullptr, SyntaxError(k), false, 0, Outcome::NoFile, 0},
@@ -210,10 +196,10 @@ TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
     std::vector<uint8_t> File;
   };
   const Fault faults[] = {
-      {"no write permission", DeniedPermission, {"Checking Files", Found(k), "", Patching(k)}, 5, "005", game},
+      {"no write permission", DeniedPermission, UpToTheOpen(k), 5, "005", game},
       {"write refused", std::string(KeepCreateWritable) + RefusedWrite,
-       {"Checking Files", Found(k), "", Patching(k), Locating(39), "  RB.EXE Is Unchanged"}, 5, "005", game},
-      {"replaced after the scan", std::string(KeepCreateWritable) + ReplacedAfterTheScan, Refused(k), 0, nullptr,
+       Plus(UpToTheScan(k), {"  RB.EXE Is Unchanged"}), 5, "005", game},
+      {"replaced after the scan", std::string(KeepCreateWritable) + ReplacedAfterTheScan, RefusedRows(k), 0, nullptr,
        {1, 2, 3}},
   };
   for (const Fault& f : faults) {
