@@ -108,8 +108,7 @@ void RunProgram() {
   ShowBanner();
   Line("Checking Files");
   if (!TargetExists(BuildProfile.TargetFile)) EndUnchanged("Patch Not Installed");
-  PatchValue = static_cast<uint8_t>(BasePatchValue + DeadZone);
-  RestoreMode = DeadZone == 0;
+  SetPatchMode(DeadZone);
   Line("");
   PatchTarget(BuildProfile.TargetFile);
   Line("");

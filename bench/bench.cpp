@@ -28,7 +28,7 @@
 #ifdef WEB_PAGE
 #include "tests/web/browser_run.h"
 #endif
-#include "tools/fixture.h"
+#include "tests/fixture/fixture.h"
 
 namespace {
 

@@ -206,3 +206,8 @@ void PatchTargetWith(const TargetProfile& profile, const char* fileName) {
 }
 
 void PatchTarget(const char* fileName) { PatchTargetWith(BuildProfile, fileName); }
+
+void SetPatchMode(int16_t deadZone) {
+  PatchValue = static_cast<uint8_t>(BasePatchValue + deadZone);
+  RestoreMode = deadZone == 0;
+}

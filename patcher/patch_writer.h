@@ -12,6 +12,10 @@ extern uint8_t PatchValue;
 extern bool RestoreMode;
 extern bool PatchFailed;
 
+// Sets PatchValue and RestoreMode for a dead zone: the byte most sites
+// are given, and whether the game's own bytes go back instead.
+void SetPatchMode(int16_t deadZone);
+
 // Recognises the file and writes the build's patch table into it, or
 // reports it as not patched and sets PatchFailed.
 void PatchTarget(const char* fileName);

@@ -3,6 +3,7 @@
 #define TESTS_EXPECTED_SCREENS_H
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,14 @@ inline Rows BrokenAtThePromptScreen(const TargetProfile& p) {
   Rows rows = Then(Warning(p), {});
   rows[16] = Prompt + "^C";
   return rows;
+}
+
+// Whether text is the report line of code (its three digits), its place
+// in a segment that segment matches, ended by end: the consoles end it
+// with CR LF, the web page shows the line alone.
+inline bool IsReport(const std::string& text, const std::string& code, const std::string& segment = "[0-9A-F]{4}",
+                     const std::string& end = "\r\n") {
+  return std::regex_match(text, std::regex("Runtime error " + code + " at " + segment + ":[0-9A-F]{4}\\." + end));
 }
 
 }  // namespace expected

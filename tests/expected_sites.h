@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/fixture.h"
+#include "tests/fixture/fixture.h"
 
 namespace expected {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/services.h"
+#include "tests/fixture/fixture.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "patcher/locator.h"
+#include "tests/fixture/fixture.h"
 #include "tests/read_fault.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "patcher/locator.h"
 #include "patcher/patch_writer.h"
 #include "tests/expected_sites.h"
+#include "tests/fixture/fixture.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ const uint32_t AnchorAt = 3000;
 
 void SetDeadZone(int16_t value) {
   DeadZone = value;
-  PatchValue = static_cast<uint8_t>(127 + value);
-  RestoreMode = value == 0;
+  SetPatchMode(value);
   PatchFailed = false;
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "patcher/byte_stream.h"
+#include "tests/fixture/fixture.h"
 #include "tests/read_fault.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 // Reads the whole file through a cursor the way the locator does, counting
 // the block reads made after the one at open, and brings the record up to

@@ -9,8 +9,8 @@
 #include <strings.h>
 #include <string>
 
-#include "tools/fixture.h"
 #include "profiles/list.h"
+#include "tests/fixture/fixture.h"
 
 static uint32_t Number(const char* text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }
 

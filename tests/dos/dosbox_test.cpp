@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "tests/dos/dosbox_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
-#include "tools/fixture.h"
+#include "tests/fixture/fixture.h"
 
 using namespace expected;
 
@@ -49,10 +48,10 @@ void ExpectScreen(const DosCase& c, const Rows& rows, int cursorRow, int cursorC
   EXPECT_EQ(c.Screen.Attributes, std::vector<uint8_t>(2000, NormalAttribute)) << c.Folder;
 }
 
-void ExpectReport(const DosCase& c, const std::string& code) {
-  EXPECT_TRUE(std::regex_match(c.Report, std::regex("Runtime error " + code +
-                                                    " at 0000:[0-9A-F]{4}\\.\r\n")))
-      << c.Folder << ": " << c.Report;
+// The case's standard output is the report line of code, its place in the
+// program's one segment.
+void ExpectCaseReport(const DosCase& c, const std::string& code) {
+  EXPECT_TRUE(IsReport(c.Report, code, "0000")) << c.Folder << ": " << c.Report;
 }
 
 SiteBytes Sites(const DosBoxRun& dos, int index, const TargetProfile& p) {
@@ -108,7 +107,7 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
     bool HasFile;
     TargetLayout Layout;  // the file under the profile's name
     Ending End;
-    int Dots;
+    size_t Dots;
     int Value;        // a patched or restored file's sites hold this value's bytes
     uint32_t Anchor;  // counted from here
   };
@@ -199,7 +198,7 @@ TEST(DosPrograms, FailuresReportOnStandardOutput) {
   };
   for (const Refused& r : {Refused{readOnly, KeldraProfile}, Refused{directory, VansorProfile}}) {
     ExpectScreen(dos.Case(r.Index), OpenFailedScreen(r.Profile), 9);
-    ExpectReport(dos.Case(r.Index), "005");
+    ExpectCaseReport(dos.Case(r.Index), "005");
     EXPECT_EQ(dos.Case(r.Index).ExitCode, 5);
   }
   EXPECT_EQ(ReadBytes(dos.File(readOnly, "RB.EXE")), before);
@@ -207,8 +206,7 @@ TEST(DosPrograms, FailuresReportOnStandardOutput) {
   // The unredirected run: its report is on row 9 of the last screen.
   ASSERT_EQ(ReadBytes(dos.Drive() + "/SCR.BIN").size(), 3 * DosScreen::Bytes);
   const std::string row9 = dos.SavedScreen(2).Rows[8];
-  EXPECT_TRUE(std::regex_match(row9, std::regex("Runtime error 005 at 0000:[0-9A-F]{4}\\.")))
-      << row9;
+  EXPECT_TRUE(IsReport(row9, "005", "0000", "")) << row9;
 }
 
 TEST(DosPrograms, InterruptVectorsAreGivenBack) {
@@ -284,7 +282,7 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
     const DosCase& run = dos.Case(index[i]);
     EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name;
     if (c.Report != nullptr) {
-      ExpectReport(run, c.Report);
+      ExpectCaseReport(run, c.Report);
     } else {
       EXPECT_EQ(run.Report, "") << c.Name;
     }
@@ -544,7 +542,7 @@ TEST(DosPrograms, ReadOnlyAttributeOnAnImageIsRefused) {
   ASSERT_TRUE(dos.Boot());
 
   ExpectScreen(dos.Case(readOnly), OpenFailedScreen(KeldraProfile), 9);
-  ExpectReport(dos.Case(readOnly), "005");
+  ExpectCaseReport(dos.Case(readOnly), "005");
   EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
   const std::string scratch = images.File("read.bin");
   EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadBytes(rb));

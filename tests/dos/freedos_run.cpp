@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/fixture.h"
+#include "tests/fixture/fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -2,12 +2,11 @@
 // pressed on its keyboard, the screen read from its memory.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "tests/dos/freedos_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
-#include "tools/fixture.h"
+#include "tests/fixture/fixture.h"
 
 using namespace expected;
 
@@ -107,9 +106,7 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
     const DosCase& run = dos.Result();
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     if (c.Report != nullptr) {
-      EXPECT_TRUE(std::regex_match(run.Report, std::regex(std::string("Runtime error ") + c.Report +
-                                                          " at 0000:[0-9A-F]{4}\\.\r\n")))
-          << run.Report;
+      EXPECT_TRUE(IsReport(run.Report, c.Report, "0000")) << run.Report;
     } else {
       EXPECT_EQ(run.Report, "");
     }

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 #include "tests/e2e/terminal_run.h"
@@ -21,9 +20,7 @@ inline bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXIT
 inline void ExpectReport(const std::string& out, int code) {
   char digits[4];
   snprintf(digits, sizeof digits, "%03d", code);
-  EXPECT_TRUE(std::regex_match(out, std::regex(std::string("Runtime error ") + digits +
-                                               " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << out;
+  EXPECT_TRUE(expected::IsReport(out, digits)) << out;
 }
 
 // What a run that did not come where it should shows: its whole screen,

@@ -20,13 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/builds.h"
 #include "tests/e2e/checks.h"
+#include "tests/e2e/strace.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/fixture/fixture.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 namespace {
 
@@ -34,6 +36,9 @@ using namespace expected;
 
 const uint32_t AnchorAt = 5000;
 const uint32_t GameSize = 20000;
+// A place in the middle of the span that the patch writes: between rows 6
+// and 7 of the nine.
+const uint32_t MidSpan = AnchorAt + (KeldraSites.Distance[5] + KeldraSites.Distance[6]) / 2;
 
 struct Target {
   std::string Path;
@@ -69,68 +74,27 @@ Outcome OutcomeOf(const Target& t) {
   return Outcome::Damaged;
 }
 
-RunSetup Answered(const std::string& folder, std::vector<std::string> args,
-                  const char* program = KELDRA_PROGRAM) {
-  RunSetup setup;
-  setup.Program = program;
-  setup.Arguments = std::move(args);
-  setup.Directory = folder;
-  setup.TypeAhead = "y";
+// One run of keldra with value in folder: the build's program, started
+// after the words of prefix (a tracer, a limit, a shell, and their
+// options) when there are any, with y typed ahead; under Wine, which drops
+// keys typed before it starts, the prompt is answered when it shows
+// (AnswerUnderWine).
+RunSetup KeldraRun(const std::string& folder, Command prefix = {}, const Build& build = HostBuild,
+                   const std::string& value = "5") {
+  const Command keldra = build.Keldra();
+  prefix.insert(prefix.end(), keldra.begin(), keldra.end());
+  prefix.push_back(value);
+  RunSetup setup = SetupOf(prefix, folder, build.UnderWine);
+  if (!build.UnderWine) setup.TypeAhead = "y";
   return setup;
-}
-
-// How keldra is started: the program, or an emulator and the program.
-using Command = std::vector<std::string>;
-const Command HostKeldra = {KELDRA_PROGRAM};
-
-// keldra 5 under strace with the given options.
-RunSetup Traced(const std::string& folder, const std::vector<std::string>& options,
-                const Command& keldra = HostKeldra) {
-  std::vector<std::string> args = {"-o", "/dev/null"};
-  args.insert(args.end(), options.begin(), options.end());
-  args.insert(args.end(), keldra.begin(), keldra.end());
-  args.push_back("5");
-  return Answered(folder, args, STRACE_PROGRAM);
-}
-
-// One system call of a run: its name and its ordinal among the run's
-// calls of that name, as strace's when= counts them.
-struct Call {
-  std::string Name;
-  int Ordinal;
-};
-
-// The calls of a strace log, in order: each call's name, its ordinal
-// among the log's calls of that name (as strace's when= counts them), and
-// its text from the name on (a line of strace -f begins with the process
-// number, which is left out).
-struct LoggedCall {
-  std::string Name;
-  int Ordinal;
-  std::string Text;
-};
-
-std::vector<LoggedCall> CallsOf(const std::string& log) {
-  std::vector<LoggedCall> calls;
-  std::map<std::string, int> seen;
-  const std::regex call("^(?:[0-9]+ +)?(([a-z0-9_]+)\\(.*)$");
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, call)) calls.push_back({m[2], ++seen[m[2]], m[1]});
-  }
-  return calls;
 }
 
 // The calls that keldra 5 makes on the target, from a traced run that
 // fails nothing; the target is then written back as it was.
-std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Command& keldra = HostKeldra) {
+std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Build& build = HostBuild) {
   const std::string log = dir.File("calls.log");
   {
-    std::vector<std::string> args = {"-o", log, "-y", "-qq"};
-    args.insert(args.end(), keldra.begin(), keldra.end());
-    args.push_back("5");
-    TerminalRun run(Answered(dir.Path(), args, STRACE_PROGRAM));
+    TerminalRun run(KeldraRun(dir.Path(), Strace({"-y", "-qq"}, log), build));
     EXPECT_TRUE(ExitedWith(run.Finish(), 0));
   }
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
@@ -142,21 +106,6 @@ std::vector<Call> TargetCalls(const ScratchDir& dir, const Target& t, const Comm
     if (std::regex_search(c.Text, onTarget)) calls.push_back({c.Name, c.Ordinal});
   }
   return calls;
-}
-
-// The ordinal of the n-th call of name on the target (n = -1: the last).
-int Nth(const std::vector<Call>& calls, const std::string& name, int n) {
-  std::vector<int> ordinals;
-  for (const Call& c : calls) {
-    if (c.Name == name) ordinals.push_back(c.Ordinal);
-  }
-  if (ordinals.empty()) return -1;
-  if (n < 0) return ordinals.back();
-  return n <= static_cast<int>(ordinals.size()) ? ordinals[static_cast<size_t>(n - 1)] : -1;
-}
-
-std::string Inject(const std::string& name, const std::string& what, int when) {
-  return "inject=" + name + ":" + what + ":when=" + std::to_string(when);
 }
 
 // Waits until the run's scan has begun (its progress line shows), or until
@@ -176,37 +125,6 @@ bool AnswerUnderWine(TerminalRun& run) {
   return true;
 }
 
-// The command that starts keldra: the POSIX program, or the Windows
-// program under Wine.
-Command KeldraCommand(bool windows) {
-#ifdef KELDRA_EXE
-  if (windows) return {WINE_PROGRAM, KELDRA_EXE};
-#endif
-  (void)windows;
-  return {KELDRA_PROGRAM};
-}
-
-// keldra with value in folder, started after the words of prefix (a tracer
-// and its options) when there are any: the POSIX program with y typed
-// ahead, or the Windows program under Wine, whose prompt is answered when
-// it shows.
-RunSetup KeldraRun(const std::string& folder, bool windows, const std::string& value, Command prefix = {}) {
-  Command words = std::move(prefix);
-  const Command keldra = KeldraCommand(windows);
-  words.insert(words.end(), keldra.begin(), keldra.end());
-  words.push_back(value);
-  RunSetup setup;
-  setup.Program = words[0];
-  setup.Arguments.assign(words.begin() + 1, words.end());
-  setup.Directory = folder;
-  if (windows) {
-    WineEnvironment(setup);
-  } else {
-    setup.TypeAhead = "y";
-  }
-  return setup;
-}
-
 // Runs the program once for each call with the strace options that kill
 // it there (run(options, call) makes the run), and checks after each that
 // the file is whole. Killed before its write the file is as it was,
@@ -216,7 +134,7 @@ void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, R
   std::map<Outcome, int> outcomes;
   for (const Call& c : calls) {
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
-    run({"-e", "trace=" + c.Name, "-e", Inject(c.Name, "signal=SIGKILL", c.Ordinal)}, c);
+    run(FaultAt(c.Name, "signal=SIGKILL", c.Ordinal), c);
     const Outcome outcome = OutcomeOf(t);
     EXPECT_NE(outcome, Outcome::Damaged) << c.Name << " #" << c.Ordinal;
     outcomes[outcome]++;
@@ -225,45 +143,24 @@ void ExpectWholeAfterEachKill(const Target& t, const std::vector<Call>& calls, R
   EXPECT_GT(outcomes[Outcome::Patched], 0);
 }
 
-// The builds of the POSIX program that the write's faults are tried on:
-// the host's, the static one of the .tar.gz and, under qemu's user-mode
-// emulator, whose system calls strace sees as the program's, the aarch64
-// and the armv7l ones.
-struct Build {
-  const char* Name;
-  Command Keldra;
-};
-
-void PrintTo(const Build& build, std::ostream* out) { *out << build.Name; }
-std::string NameOf(const testing::TestParamInfo<Build>& info) { return info.param.Name; }
-
+// The write's faults are tried on every build of the POSIX program: under
+// qemu's user-mode emulator strace sees the ARM programs' system calls as
+// the program's.
 class WriteFaults : public testing::TestWithParam<Build> {};
 
-INSTANTIATE_TEST_SUITE_P(Builds, WriteFaults,
-                         testing::Values(Build{"Posix", HostKeldra}, Build{"Static", {KELDRA_STATIC}}
-#ifdef KELDRA_AARCH64
-                                         ,
-                                         Build{"Aarch64", {QEMU_AARCH64, "-cpu", CPU_AARCH64, KELDRA_AARCH64}}
-#endif
-#ifdef KELDRA_ARMV7L
-                                         ,
-                                         Build{"Armv7l", {QEMU_ARMV7L, "-cpu", CPU_ARMV7L, KELDRA_ARMV7L}}
-#endif
-                                         ),
-                         NameOf);
+INSTANTIATE_TEST_SUITE_P(Builds, WriteFaults, testing::ValuesIn(PosixBuilds), NameOf);
 
 }  // namespace
 
 // SIGKILL can't be caught: at whichever of its calls on the target the
 // program dies, the file is whole, patched or not.
 TEST_P(WriteFaults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
-  const Command& keldra = GetParam().Keldra;
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  const std::vector<Call> calls = TargetCalls(dir, t, keldra);
+  const std::vector<Call> calls = TargetCalls(dir, t, GetParam());
   ASSERT_GE(calls.size(), 15u);
   ExpectWholeAfterEachKill(t, calls, [&](const std::vector<std::string>& kill, const Call& c) {
-    TerminalRun run(Traced(dir.Path(), kill, keldra));
+    TerminalRun run(KeldraRun(dir.Path(), Strace(kill), GetParam()));
     const int status = run.Finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << c.Name << " #" << c.Ordinal << ": " << status;
@@ -273,7 +170,6 @@ TEST_P(WriteFaults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
 // A failure while the span is written or flushed puts the original bytes
 // back before the report; one before it writes nothing.
 TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
-  const Command& keldra = GetParam().Keldra;
   struct Case {
     const char* Call;
     int Nth;
@@ -292,15 +188,13 @@ TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
   };
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  const std::vector<Call> calls = TargetCalls(dir, t, keldra);
+  const std::vector<Call> calls = TargetCalls(dir, t, GetParam());
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     const int when = Nth(calls, c.Call, c.Nth);
     ASSERT_GT(when, 0) << c.Call;
-    TerminalRun run(Traced(dir.Path(),
-                           {"-e", "trace=" + std::string(c.Call), "-e",
-                            Inject(c.Call, std::string("error=") + c.Error, when)},
-                           keldra));
+    TerminalRun run(KeldraRun(dir.Path(), Strace(FaultAt(c.Call, std::string("error=") + c.Error, when)),
+                              GetParam()));
     const int status = run.Finish();
     EXPECT_TRUE(ExitedWith(status, c.Code)) << c.Call << " " << c.Error << ": " << status;
     ExpectReport(run.Stdout(), c.Code);
@@ -320,18 +214,14 @@ TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
 TEST(Faults, SpanWrittenInPartIsPutBack) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  // Between rows 6 and 7 of the nine.
-  const uint32_t limit = AnchorAt + (KeldraSites.Distance[5] + KeldraSites.Distance[6]) / 2;
-  RunSetup setup = Answered(dir.Path(), {"--fsize=" + std::to_string(limit), KELDRA_PROGRAM, "5"},
-                            PRLIMIT_PROGRAM);
-  TerminalRun run(setup);
+  TerminalRun run(KeldraRun(dir.Path(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(MidSpan)}));
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 101)) << status;
   ExpectReport(run.Stdout(), 101);
   EXPECT_EQ(run.Row(10), "  RB.EXE Is Unchanged");
   EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
   // Without the limit the same file is patched.
-  TerminalRun again(Answered(dir.Path(), {"5"}));
+  TerminalRun again(KeldraRun(dir.Path()));
   EXPECT_TRUE(ExitedWith(again.Finish(), 0));
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }
@@ -360,8 +250,7 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
     const std::string call = c.AfterTheScan ? "lseek" : "read";
     const int when = Nth(calls, call, c.AfterTheScan ? 1 : 3);
     ASSERT_GT(when, 0);
-    TerminalRun run(Traced(dir.Path(), {"-e", "trace=" + call, "-e",
-                                        Inject(call, "delay_enter=2000000", when)}));
+    TerminalRun run(KeldraRun(dir.Path(), Strace(FaultAt(call, "delay_enter=2000000", when))));
     ASSERT_TRUE(c.AfterTheScan ? WaitForScanEnd(run) : WaitForScanStart(run)) << c.Name;
     std::vector<uint8_t> now = t.Before;
     if (c.What == Replace) {
@@ -396,34 +285,35 @@ TEST(Faults, FileChangedDuringTheRunIsNotWritten) {
 // Wine's start.
 TEST(Faults, SecondRunAtOnceIsRefusedAndChangesNothing) {
   struct Case {
-    bool FirstWindows;
-    bool SecondWindows;
+    const Build& First;
+    const Build& Second;
   } cases[] = {
-      {false, false},
+      {HostBuild, HostBuild},
 #ifdef KELDRA_EXE
-      {true, true},
-      {true, false},
-      {false, true},
+      {WindowsBuild, WindowsBuild},
+      {WindowsBuild, HostBuild},
+      {HostBuild, WindowsBuild},
 #endif
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.FirstWindows ? "Windows" : "POSIX") + " first, " +
-                 (c.SecondWindows ? "Windows" : "POSIX") + " second");
+    SCOPED_TRACE(std::string(c.First.Name) + " first, " + c.Second.Name + " second");
     ScratchDir dir;
     const Target t = MakeGame(dir.Path());
-    const bool wine = c.FirstWindows || c.SecondWindows;
-    TerminalRun a(KeldraRun(dir.Path(), c.FirstWindows, "5",
-                            {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", t.Path, "-e", "trace=read", "-e",
-                             Inject("read", wine ? "delay_enter=15000000" : "delay_enter=3000000", 3)}));
-    if (c.FirstWindows) ASSERT_TRUE(AnswerUnderWine(a));
+    const bool wine = c.First.UnderWine || c.Second.UnderWine;
+    TerminalRun a(KeldraRun(
+        dir.Path(),
+        Strace({"-f", "-qq", "-P", t.Path, "-e", "trace=read", "-e",
+                Inject("read", wine ? "delay_enter=15000000" : "delay_enter=3000000", 3)}),
+        c.First));
+    if (c.First.UnderWine) ASSERT_TRUE(AnswerUnderWine(a));
     ASSERT_TRUE(WaitForScanStart(a));
     {
-      TerminalRun b(KeldraRun(dir.Path(), c.SecondWindows, "9"));
-      if (c.SecondWindows) ASSERT_TRUE(AnswerUnderWine(b));
+      TerminalRun b(KeldraRun(dir.Path(), {}, c.Second, "9"));
+      if (c.Second.UnderWine) ASSERT_TRUE(AnswerUnderWine(b));
       const int status = b.Finish();
       EXPECT_TRUE(ExitedWith(status, 33)) << status;
       ExpectReport(b.Stdout(), 33);
-      if (!c.SecondWindows) {
+      if (!c.Second.UnderWine) {
         EXPECT_EQ(b.Row(8), Patching(KeldraProfile));
         EXPECT_EQ(b.Row(9), "");
         EXPECT_TRUE(b.ModeRestored());
@@ -431,7 +321,7 @@ TEST(Faults, SecondRunAtOnceIsRefusedAndChangesNothing) {
       EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged);
     }
     EXPECT_TRUE(ExitedWith(a.Finish(), 0));
-    if (!c.FirstWindows) EXPECT_EQ(a.Row(12), "Patch Complete");
+    if (!c.First.UnderWine) EXPECT_EQ(a.Row(12), "Patch Complete");
     EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
   }
 }
@@ -445,7 +335,7 @@ TEST(Faults, ClosedStandardDescriptorsNeverBecomeTheTarget) {
   const int holder = open(t.Path.c_str(), O_RDONLY);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  RunSetup setup = Answered(dir.Path(), {"5"});
+  RunSetup setup = KeldraRun(dir.Path());
   setup.CloseStdinStdout = true;
   TerminalRun run(setup);
   const int status = run.Finish();
@@ -464,7 +354,7 @@ TEST(Faults, FailureReportNamesItsCheckSite) {
   auto report = [&](bool locked) {
     const int holder = open(t.Path.c_str(), O_RDONLY);
     if (locked) flock(holder, LOCK_EX);
-    TerminalRun run(Answered(dir.Path(), {"5"}));
+    TerminalRun run(KeldraRun(dir.Path()));
     run.Finish();
     close(holder);
     return run.Stdout();
@@ -474,7 +364,7 @@ TEST(Faults, FailureReportNamesItsCheckSite) {
   EXPECT_EQ(report(true), first);
   // A failed read of the span, found by another check.
   const int read = Nth(TargetCalls(dir, t), "read", -1);
-  TerminalRun other(Traced(dir.Path(), {"-e", "trace=read", "-e", Inject("read", "error=EIO", read)}));
+  TerminalRun other(KeldraRun(dir.Path(), Strace(FaultAt("read", "error=EIO", read))));
   other.Finish();
   ExpectReport(other.Stdout(), 162);
   EXPECT_NE(other.Stdout().substr(21), first.substr(21));
@@ -497,8 +387,7 @@ TEST(Faults, SignalsDuringTheWriteNeverSplitThePatch) {
   const int write = Nth(TargetCalls(dir, t), "write", 1);
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
-    TerminalRun run(Traced(dir.Path(), {"-e", "trace=write", "-e",
-                                        Inject("write", std::string("signal=") + c.Signal, write)}));
+    TerminalRun run(KeldraRun(dir.Path(), Strace(FaultAt("write", std::string("signal=") + c.Signal, write))));
     const int status = run.Finish();
     EXPECT_TRUE(ExitedWith(status, 255)) << c.Signal << " " << status;
     EXPECT_EQ(run.Row(10), c.Row10) << c.Signal;
@@ -519,8 +408,7 @@ TEST(Faults, InterruptKeyJustBeforeTheKeyWaitEndsTheRun) {
   const Target t = MakeGame(dir.Path());
   const std::string log = dir.File("masks.log");
   {
-    RunSetup setup = Answered(dir.Path(), {"-o", log, "-qq", "-e", "trace=rt_sigprocmask", KELDRA_PROGRAM, "5"},
-                              STRACE_PROGRAM);
+    RunSetup setup = KeldraRun(dir.Path(), Strace({"-qq", "-e", "trace=rt_sigprocmask"}, log));
     setup.TypeAhead = "n";
     TerminalRun run(setup);
     ASSERT_TRUE(ExitedWith(run.Finish(), 0));
@@ -533,8 +421,7 @@ TEST(Faults, InterruptKeyJustBeforeTheKeyWaitEndsTheRun) {
     }
   }
   ASSERT_GT(before, 0) << "no call that holds the interrupt key off before the key wait";
-  RunSetup setup = Traced(dir.Path(), {"-e", "trace=rt_sigprocmask", "-e",
-                                       Inject("rt_sigprocmask", "signal=SIGINT", before)});
+  RunSetup setup = KeldraRun(dir.Path(), Strace(FaultAt("rt_sigprocmask", "signal=SIGINT", before)));
   setup.TypeAhead = "";
   TerminalRun run(setup);
   EXPECT_TRUE(ExitedWith(run.Finish(), 255));
@@ -549,7 +436,7 @@ TEST(Faults, StopSignalsGiveTheTerminalBackUntilContinued) {
   for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     ScratchDir dir;
     const Target t = MakeGame(dir.Path());
-    RunSetup setup = Answered(dir.Path(), {"5"});
+    RunSetup setup = KeldraRun(dir.Path());
     setup.TypeAhead = "";
     setup.JobControl = true;
     TerminalRun run(setup);
@@ -573,10 +460,7 @@ TEST(Faults, StopSignalsGiveTheTerminalBackUntilContinued) {
 TEST(Faults, StartedInTheBackgroundPatchesOnceInTheForeground) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  RunSetup setup;
-  setup.Program = "/bin/bash";
-  setup.Arguments = {"--norc", "--noprofile", "-i"};
-  setup.Directory = dir.Path();
+  RunSetup setup = SetupOf({"/bin/bash", "--norc", "--noprofile", "-i"}, dir.Path(), false);
   setup.Environment = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}, {"INPUTRC", "/dev/null"}};
   setup.StdoutToPipe = false;
   setup.StderrToTerminal = true;
@@ -663,7 +547,7 @@ TEST(Faults, InterruptKeyInABlockedOpenEndsWith255) {
   const Target t = MakeGame(dir.Path());
   const Holder lease(t.Path, O_RDONLY, [](int fd) { return fcntl(fd, F_SETLEASE, F_RDLCK) == 0; });
   if (!lease.Held()) GTEST_SKIP() << "no leases on this file system";
-  TerminalRun run(Answered(dir.Path(), {"5"}));
+  TerminalRun run(KeldraRun(dir.Path()));
   ASSERT_TRUE(run.WaitFor([&] { return run.Row(8) == Patching(KeldraProfile); }));
   // Long enough for the open to be waiting on the lease.
   usleep(300 * 1000);
@@ -685,7 +569,7 @@ TEST(Faults, KeysTypedBeforeTheInterruptKeyAreThrownAway) {
   const Target t = MakeGame(dir.Path());
   const Holder lease(t.Path, O_RDONLY, [](int fd) { return fcntl(fd, F_SETLEASE, F_RDLCK) == 0; });
   if (!lease.Held()) GTEST_SKIP() << "no leases on this file system";
-  RunSetup setup = Answered(dir.Path(), {"5"});
+  RunSetup setup = KeldraRun(dir.Path());
   setup.KeepInputAtInterrupt = true;
   TerminalRun run(setup);
   ASSERT_TRUE(run.WaitFor([&] { return run.Row(8) == Patching(KeldraProfile); }));
@@ -719,7 +603,7 @@ TEST(Faults, RecordLocksOfOtherProgramsRefuseTheRun) {
     const Holder holder(t.Path, c.Flags,
                         [&](int fd) { return RecordLock(fd, c.Command, c.Type, c.Start, c.Length); });
     ASSERT_TRUE(holder.Held()) << c.Name;
-    TerminalRun run(Answered(dir.Path(), {"5"}));
+    TerminalRun run(KeldraRun(dir.Path()));
     const int status = run.Finish();
     EXPECT_TRUE(ExitedWith(status, 33)) << c.Name << ": " << status;
     ExpectReport(run.Stdout(), 33);
@@ -739,9 +623,7 @@ TEST(Faults, ReportNeverLandsInTheTarget) {
       const Target t = MakeGame(dir.Path());
       const Holder holder(t.Path, O_RDWR, [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); });
       if (readOnly) chmod(t.Path.c_str(), 0444);
-      RunSetup setup =
-          Answered(dir.Path(), {"-c", std::string("exec \"$0\" 5 ") + redirection, KELDRA_PROGRAM}, "/bin/sh");
-      TerminalRun run(setup);
+      TerminalRun run(KeldraRun(dir.Path(), {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirection}));
       const int status = run.Finish();
       EXPECT_TRUE(ExitedWith(status, readOnly ? 5 : 33)) << redirection << ": " << status;
       EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << redirection << (readOnly ? " read-only" : " locked");
@@ -764,7 +646,7 @@ TEST(Faults, ReadOnlyFileSystemFailsWith150) {
   } unmount{mount};
   const Target t = MakeGame(mount);
   ASSERT_EQ(::mount("tmpfs", mount.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0) << strerror(errno);
-  TerminalRun run(Answered(mount, {"5"}));
+  TerminalRun run(KeldraRun(mount));
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 150)) << status;
   ExpectReport(run.Stdout(), 150);
@@ -781,19 +663,10 @@ namespace {
 // disk does too (101), and the second write puts the first part back.
 RunSetup TracedWrites(const std::string& folder, const std::string& log, const std::vector<std::string>& options,
                       bool cutShort) {
-  std::vector<std::string> args = {"-o", log, "-qq", "-P", folder + "/RB.EXE", "-e", "trace=write,fsync"};
-  args.insert(args.end(), options.begin(), options.end());
-  const uint32_t limit = AnchorAt + (KeldraSites.Distance[5] + KeldraSites.Distance[6]) / 2;
-  if (cutShort) args.insert(args.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(limit)});
-  args.insert(args.end(), {KELDRA_PROGRAM, "5"});
-  return Answered(folder, args, STRACE_PROGRAM);
-}
-
-bool LogHas(const std::string& log, const std::string& name) {
-  for (const LoggedCall& c : CallsOf(log)) {
-    if (c.Name == name) return true;
-  }
-  return false;
+  Command prefix = Strace({"-qq", "-P", folder + "/RB.EXE", "-e", "trace=write,fsync"}, log);
+  prefix.insert(prefix.end(), options.begin(), options.end());
+  if (cutShort) prefix.insert(prefix.end(), {PRLIMIT_PROGRAM, "--fsize=" + std::to_string(MidSpan)});
+  return KeldraRun(folder, prefix);
 }
 
 }  // namespace
@@ -856,7 +729,7 @@ TEST(Faults, SignatureChangedAfterTheScanIsNotWritten) {
   ASSERT_GT(seek, 0);
   for (uint32_t byte = 0; byte < 3; byte++) {
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
-    TerminalRun run(Traced(dir.Path(), {"-e", "trace=lseek", "-e", Inject("lseek", "delay_enter=1500000", seek)}));
+    TerminalRun run(KeldraRun(dir.Path(), Strace(FaultAt("lseek", "delay_enter=1500000", seek))));
     ASSERT_TRUE(WaitForScanEnd(run)) << byte;
     std::vector<uint8_t> now = t.Before;
     now[AnchorAt + byte] ^= 0x40;
@@ -884,7 +757,7 @@ TEST(Faults, FileOver4GiBIsNotTakenForASmallOne) {
   ASSERT_TRUE(WriteBytes(path, game));
   const off_t size = 0x100000000LL + head;
   if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse file of 4 GiB here: " << strerror(errno);
-  TerminalRun run(Answered(dir.Path(), {"5"}));
+  TerminalRun run(KeldraRun(dir.Path()));
   const int status = run.Finish(120000);
   EXPECT_TRUE(ExitedWith(status, 0)) << status;
   EXPECT_EQ(run.Row(10), Unrecognized);
@@ -926,7 +799,7 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, c.Size), 0);
     ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), tailAt), static_cast<ssize_t>(tail.size()));
-    TerminalRun run(Answered(dir.Path(), {"5"}));
+    TerminalRun run(KeldraRun(dir.Path()));
     const int status = run.Finish(120000);
     std::vector<uint8_t> after(tail.size());
     const ssize_t got = pread(fd, after.data(), after.size(), tailAt);
@@ -946,14 +819,15 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
 #ifdef KELDRA_EXE
 namespace {
 
-// keldra.exe 5 under Wine, under strace with the given options and its
-// calls on the target picked out by the file's path; the prompt is
-// answered when it shows.
-int WindowsRun(const ScratchDir& dir, const Target& t, const std::vector<std::string>& options,
-               std::string* stdoutText = nullptr, std::string* row10 = nullptr) {
-  Command tracer = {STRACE_PROGRAM, "-f", "-qq", "-P", t.Path};
+// keldra.exe 5 under Wine, under strace with the given options, its log
+// written to log and its calls on the target picked out by the file's
+// path; the prompt is answered when it shows.
+int WindowsRun(const ScratchDir& dir, const Target& t, const std::string& log,
+               const std::vector<std::string>& options, std::string* stdoutText = nullptr,
+               std::string* row10 = nullptr) {
+  Command tracer = Strace({"-f", "-qq", "-P", t.Path}, log);
   tracer.insert(tracer.end(), options.begin(), options.end());
-  TerminalRun run(KeldraRun(dir.Path(), true, "5", tracer));
+  TerminalRun run(KeldraRun(dir.Path(), tracer, WindowsBuild));
   if (!AnswerUnderWine(run)) return -1;
   const int status = run.Finish();
   if (stdoutText != nullptr) *stdoutText = run.Stdout();
@@ -972,7 +846,7 @@ TEST(WindowsFaults, KilledAroundTheWriteLeavesTheTargetWholeOrUntouched) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
   const std::string log = dir.File("calls.log");
-  ASSERT_TRUE(ExitedWith(WindowsRun(dir, t, {"-o", log}), 0));
+  ASSERT_TRUE(ExitedWith(WindowsRun(dir, t, log, {}), 0));
   ASSERT_EQ(OutcomeOf(t), Outcome::Patched);
   const std::vector<LoggedCall> logged = CallsOf(log);
   int reads = 0;
@@ -984,9 +858,8 @@ TEST(WindowsFaults, KilledAroundTheWriteLeavesTheTargetWholeOrUntouched) {
     }
   }
   ASSERT_EQ(calls.size(), 3u);
-  ExpectWholeAfterEachKill(t, calls, [&](std::vector<std::string> kill, const Call&) {
-    kill.insert(kill.begin(), {"-o", "/dev/null"});
-    WindowsRun(dir, t, kill);
+  ExpectWholeAfterEachKill(t, calls, [&](const std::vector<std::string>& kill, const Call&) {
+    WindowsRun(dir, t, "/dev/null", kill);
   });
 }
 
@@ -999,10 +872,7 @@ TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
     ScratchDir dir;
     const Target t = MakeGame(dir.Path());
     std::string report, row10;
-    const int status = WindowsRun(dir, t,
-                                  {"-o", "/dev/null", "-e", "trace=" + call, "-e",
-                                   "inject=" + call + ":error=EIO:when=1"},
-                                  &report, &row10);
+    const int status = WindowsRun(dir, t, "/dev/null", FaultAt(call, "error=EIO", 1), &report, &row10);
     EXPECT_TRUE(ExitedWith(status, 152)) << call << ": " << status;
     ExpectReport(report, 152);
     EXPECT_EQ(row10, "  RB.EXE Is Unchanged") << call;
@@ -1020,12 +890,7 @@ TEST(WindowsFaults, ReportNeverLandsInTheTarget) {
   const Target t = MakeGame(dir.Path());
   const Holder holder(t.Path, O_RDWR, [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); });
   ASSERT_TRUE(holder.Held());
-  RunSetup setup;
-  setup.Program = "/bin/sh";
-  setup.Arguments = {"-c", "exec \"$0\" \"$1\" 5 >>RB.EXE", WINE_PROGRAM, KELDRA_EXE};
-  setup.Directory = dir.Path();
-  WineEnvironment(setup);
-  TerminalRun run(setup);
+  TerminalRun run(KeldraRun(dir.Path(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >>RB.EXE"}, WindowsBuild));
   ASSERT_TRUE(AnswerUnderWine(run));
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 33)) << status;
@@ -1043,14 +908,10 @@ TEST(WindowsFaults, KeysTypedBeforeCtrlCAreThrownAway) {
   const Target t = MakeGame(dir.Path());
   const off_t size = off_t{1} << 30;
   ASSERT_EQ(truncate(t.Path.c_str(), size), 0);
-  RunSetup setup;
-  setup.Program = WINE_PROGRAM;
+  // The launcher starts the program by its Windows path.
   std::string program = std::string("Z:") + KELDRA_EXE;
   std::replace(program.begin(), program.end(), '/', '\\');
-  setup.Arguments = {LAUNCHER_EXE, "ignore", program, "5"};
-  setup.Directory = dir.Path();
-  WineEnvironment(setup);
-  TerminalRun run(setup);
+  TerminalRun run(SetupOf({WINE_PROGRAM, LAUNCHER_EXE, "ignore", program, "5"}, dir.Path(), true));
   ASSERT_TRUE(AnswerUnderWine(run));
   ASSERT_TRUE(run.WaitFor([&] { return run.Row(9).rfind(Locating(1), 0) == 0; }));
   run.Type("abc");
@@ -1077,12 +938,7 @@ TEST(WindowsFaults, UnderWineALockOnPartOfTheFileDoesNotStopTheRun) {
   const Target t = MakeGame(dir.Path());
   const Holder holder(t.Path, O_RDWR, [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 8192); });
   ASSERT_TRUE(holder.Held());
-  RunSetup setup;
-  setup.Program = WINE_PROGRAM;
-  setup.Arguments = {KELDRA_EXE, "5"};
-  setup.Directory = dir.Path();
-  WineEnvironment(setup);
-  TerminalRun run(setup);
+  TerminalRun run(KeldraRun(dir.Path(), {}, WindowsBuild));
   ASSERT_TRUE(AnswerUnderWine(run));
   EXPECT_TRUE(ExitedWith(run.Finish(), 0));
   EXPECT_EQ(OutcomeOf(t), Outcome::Patched);

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "patcher/profile.h"
+#include "tests/e2e/builds.h"
 #include "tests/e2e/checks.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/fixture/fixture.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 namespace {
 
@@ -113,32 +114,7 @@ std::vector<SiteCase> SiteCases() {
   };
 }
 
-// The programs of one platform, and how they are started: by themselves,
-// under Wine, or by an emulator (Runner) that takes the processor it
-// emulates and the program as its first arguments.
-struct Platform {
-  const char* Name;
-  const char* KeldraPath;
-  const char* VansorPath;
-  bool UnderWine;
-  const char* Runner = nullptr;
-  const char* Cpu = nullptr;
-};
-
-const Platform Posix = {"Posix", KELDRA_PROGRAM, VANSOR_PROGRAM, false};
-// The statically linked programs of the .tar.gz.
-const Platform Static = {"Static", KELDRA_STATIC, VANSOR_STATIC, false};
-// The ARM programs of the .tar.gz files, under qemu's user-mode emulator.
-#ifdef KELDRA_AARCH64
-const Platform Aarch64 = {"Aarch64", KELDRA_AARCH64, VANSOR_AARCH64, false, QEMU_AARCH64, CPU_AARCH64};
-#endif
-#ifdef KELDRA_ARMV7L
-const Platform Armv7l = {"Armv7l", KELDRA_ARMV7L, VANSOR_ARMV7L, false, QEMU_ARMV7L, CPU_ARMV7L};
-#endif
-
-void PrintTo(const Platform& platform, std::ostream* out) { *out << platform.Name; }
-
-class Screens : public testing::TestWithParam<Platform> {
+class Screens : public testing::TestWithParam<Build> {
  protected:
   Screens()
       : Keldra(KeldraGame, GetParam().KeldraPath), Vansor(VansorGame, GetParam().VansorPath) {}
@@ -154,16 +130,9 @@ class Screens : public testing::TestWithParam<Platform> {
   }
 
   RunSetup Setup(const Program& program, std::vector<std::string> arguments) const {
-    RunSetup setup;
-    setup.Program = program.Path;
-    setup.Arguments = std::move(arguments);
-    setup.Directory = dir_.Path();
-    if (GetParam().UnderWine) WineSetup(setup);
-    if (GetParam().Runner != nullptr) {
-      setup.Arguments.insert(setup.Arguments.begin(), {"-cpu", GetParam().Cpu, setup.Program});
-      setup.Program = GetParam().Runner;
-    }
-    return setup;
+    Command command = GetParam().Start(program.Path);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return SetupOf(command, dir_.Path(), GetParam().UnderWine);
   }
 
   // Runs to the prompt, types keys and waits for the end.
@@ -247,21 +216,10 @@ class PosixScreens : public Screens {};
 
 }  // namespace
 
-std::string NameOf(const testing::TestParamInfo<Platform>& info) { return info.param.Name; }
-
-INSTANTIATE_TEST_SUITE_P(Programs, Screens, testing::Values(Posix, Static), NameOf);
-INSTANTIATE_TEST_SUITE_P(Programs, PosixScreens, testing::Values(Posix, Static), NameOf);
-#ifdef KELDRA_AARCH64
-INSTANTIATE_TEST_SUITE_P(Aarch64Programs, Screens, testing::Values(Aarch64), NameOf);
-INSTANTIATE_TEST_SUITE_P(Aarch64Programs, PosixScreens, testing::Values(Aarch64), NameOf);
-#endif
-#ifdef KELDRA_ARMV7L
-INSTANTIATE_TEST_SUITE_P(Armv7lPrograms, Screens, testing::Values(Armv7l), NameOf);
-INSTANTIATE_TEST_SUITE_P(Armv7lPrograms, PosixScreens, testing::Values(Armv7l), NameOf);
-#endif
+INSTANTIATE_TEST_SUITE_P(Programs, Screens, testing::ValuesIn(PosixBuilds), NameOf);
+INSTANTIATE_TEST_SUITE_P(Programs, PosixScreens, testing::ValuesIn(PosixBuilds), NameOf);
 #ifdef KELDRA_EXE
-INSTANTIATE_TEST_SUITE_P(WindowsPrograms, Screens,
-                         testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
+INSTANTIATE_TEST_SUITE_P(WindowsPrograms, Screens, testing::Values(WindowsBuild), NameOf);
 #endif
 
 TEST_P(Screens, BadArgumentShowsTheSyntax) {
@@ -594,8 +552,7 @@ std::vector<std::string> DocumentLines(const std::string& document, const std::s
   }
   return lines;
 }
-INSTANTIATE_TEST_SUITE_P(WindowsPrograms, WindowsConsole,
-                         testing::Values(Platform{"Windows", KELDRA_EXE, VANSOR_EXE, true}), NameOf);
+INSTANTIATE_TEST_SUITE_P(WindowsPrograms, WindowsConsole, testing::Values(WindowsBuild), NameOf);
 
 // A key typed as soon as the banner starts to show answers the prompt and
 // is never echoed: n leaves the warning screen exactly as it is, with the

@@ -19,13 +19,4 @@ inline void WineEnvironment(RunSetup& setup) {
   setup.StderrToTerminal = true;
 }
 
-// A Windows program's setup turned into Wine's.
-inline void WineSetup(RunSetup& setup) {
-#ifdef WINE_PROGRAM
-  setup.Arguments.insert(setup.Arguments.begin(), setup.Program);
-  setup.Program = WINE_PROGRAM;
-#endif
-  WineEnvironment(setup);
-}
-
 #endif

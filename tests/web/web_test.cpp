@@ -11,9 +11,9 @@
 
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/fixture/fixture.h"
 #include "tests/support.h"
 #include "tests/web/browser_run.h"
-#include "tools/fixture.h"
 
 using namespace expected;
 
@@ -214,7 +214,7 @@ TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
     EXPECT_EQ(ending.Screen.Rows, Trimmed(Then(Banner(k), f.After)));
     EXPECT_EQ(ending.Status, f.Status);
     if (f.Report != nullptr) {
-      EXPECT_EQ(ending.Report.rfind(std::string("Runtime error ") + f.Report + " at ", 0), 0u) << ending.Report;
+      EXPECT_TRUE(IsReport(ending.Report, f.Report, "[0-9A-F]{4}", "")) << ending.Report;
     } else {
       EXPECT_EQ(ending.Report, "");
     }

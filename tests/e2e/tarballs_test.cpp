@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/builds.h"
 #include "tests/e2e/checks.h"
 #include "tests/e2e/terminal_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/fixture/fixture.h"
 #include "tests/support.h"
-#include "tools/fixture.h"
 
 namespace {
 
@@ -27,29 +28,14 @@ using namespace expected;
 
 const uint32_t AnchorAt = 5000;
 
-struct Tarball {
-  const char* Architecture;  // as in the file name
-  const char* Runner;        // copied into the root and started there, or none
-  const char* Cpu;           // the processor the runner emulates
-};
-
-const Tarball Tarballs[] = {
-    {"x86_64", nullptr, nullptr},
-#ifdef QEMU_AARCH64
-    {"aarch64", QEMU_AARCH64, CPU_AARCH64},
-#endif
-#ifdef QEMU_ARMV7L
-    {"armv7l", QEMU_ARMV7L, CPU_ARMV7L},
-#endif
-};
-
 bool Copy(const std::string& from, const std::string& to) {
   std::error_code error;
   return std::filesystem::copy_file(from, to, error);
 }
 
 TEST(Tarballs, EachProgramRunsAndPatchesInARootOfItsOwn) {
-  for (const Tarball& tarball : Tarballs) {
+  for (const Build& tarball : PosixBuilds) {
+    if (tarball.Architecture == nullptr) continue;
     const std::string top = std::string("keldra-vansor-") + PACKAGE_VERSION + "-linux-" + tarball.Architecture;
     const std::string file = std::string(PACKAGE_DIR) + "/" + top + ".tar.gz";
     ScratchDir unpacked;
