@@ -20,18 +20,15 @@ extern "C" __attribute__((naked)) void OnVideo() {
 }
 
 extern "C" __attribute__((used)) void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
-  char name[130];
-  if (NextWord(p, name)) {
+  Words words;
+  ReadWords(words);
+  if (NextWord(words)) {
     const uint16_t resident = GetVector(0x10).Segment;
     const uint16_t at = Near(const_cast<uint16_t*>(&Bells));
     const uint8_t count[2] = {PeekByte(resident, at), PeekByte(resident, static_cast<uint16_t>(at + 1))};
-    AppendToFile(name, count, 2);
+    AppendToFile(words.Word, count, 2);
     Exit(0);
   }
-  PreviousVideo = GetVector(0x10);
-  SetVector(0x10, {Near(reinterpret_cast<void*>(OnVideo)), CodeSegment()});
+  HookVector(0x10, OnVideo, PreviousVideo);
   StayResident();
 }

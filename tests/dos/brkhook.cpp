@@ -32,12 +32,9 @@ extern "C" __attribute__((naked)) void OnKeyboard() {
 }
 
 extern "C" __attribute__((used)) void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
-  char word[130];
-  ReadsLeft = NextWord(p, word) ? DecimalValue(word) : 1;
-  PreviousKeyboard = GetVector(0x16);
-  SetVector(0x16, {Near(reinterpret_cast<void*>(OnKeyboard)), CodeSegment()});
+  Words words;
+  ReadWords(words);
+  ReadsLeft = NextWord(words) ? DecimalValue(words.Word) : 1;
+  HookVector(0x16, OnKeyboard, PreviousKeyboard);
   StayResident();
 }

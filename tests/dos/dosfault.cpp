@@ -64,17 +64,12 @@ extern "C" __attribute__((naked)) void OnDos() {
 }
 
 extern "C" __attribute__((used)) void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
-  char word[130];
-  if (!NextWord(p, word)) Exit(2);
-  FaultKind = static_cast<uint8_t>(word[0]);
-  if (!NextWord(p, word)) Exit(2);
-  FaultFunction = static_cast<uint8_t>(HexValue(word));
-  CallsLeft = NextWord(p, word) ? DecimalValue(word) : 1;
-  DeviceErrorNumber = NextWord(p, word) ? DecimalValue(word) : 0;
-  PreviousDos = GetVector(0x21);
-  SetVector(0x21, {Near(reinterpret_cast<void*>(OnDos)), CodeSegment()});
+  Words words;
+  FaultKind = static_cast<uint8_t>(FirstArgument(words)[0]);
+  if (!NextWord(words)) Exit(2);
+  FaultFunction = static_cast<uint8_t>(HexValue(words.Word));
+  CallsLeft = NextWord(words) ? DecimalValue(words.Word) : 1;
+  DeviceErrorNumber = NextWord(words) ? DecimalValue(words.Word) : 0;
+  HookVector(0x21, OnDos, PreviousDos);
   StayResident();
 }

@@ -14,13 +14,27 @@ inline void CommandTail(char* tail) {
   tail[length] = 0;
 }
 
-// Reads the next word of text (blank-separated) into word; false at the end.
-inline bool NextWord(const char*& p, char* word) {
+// The command tail's words (blank-separated), read one at a time into
+// Word by NextWord.
+struct Words {
+  char Tail[130];
+  const char* At;
+  char Word[130];
+};
+
+inline void ReadWords(Words& words) {
+  CommandTail(words.Tail);
+  words.At = words.Tail;
+}
+
+// Reads the next word into words.Word; false at the end.
+inline bool NextWord(Words& words) {
+  const char*& p = words.At;
   while (*p == ' ' || *p == '\t') p++;
   if (*p == 0 || *p == '\r') return false;
   int n = 0;
-  while (*p != 0 && *p != ' ' && *p != '\t' && *p != '\r') word[n++] = *p++;
-  word[n] = 0;
+  while (*p != 0 && *p != ' ' && *p != '\t' && *p != '\r') words.Word[n++] = *p++;
+  words.Word[n] = 0;
   return true;
 }
 
@@ -42,13 +56,12 @@ inline uint16_t DecimalValue(const char* text) {
 
 [[noreturn]] inline void Exit(uint8_t status);
 
-// The first word of the command tail, a file name; ends the helper with
-// status 2 when there is none.
-inline void FileArgument(char* name) {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
-  if (!NextWord(p, name)) Exit(2);
+// The first word of the command tail, most often a file name, in
+// words.Word; ends the helper with status 2 when there is none.
+inline const char* FirstArgument(Words& words) {
+  ReadWords(words);
+  if (!NextWord(words)) Exit(2);
+  return words.Word;
 }
 
 [[noreturn]] inline void Exit(uint8_t status) {
@@ -68,6 +81,14 @@ inline void AppendToFile(const char* name, const void* bytes, uint16_t count) {
   Dos(0x4202, handle);
   Dos(0x4000, handle, count, Near(bytes));
   Dos(0x3E00, handle);
+}
+
+// Points interrupt vector number at handler, a routine of this program,
+// and keeps where it pointed before in previous, to which the handler
+// passes on what it does not take.
+inline void HookVector(uint8_t number, void (*handler)(), FarPointer& previous) {
+  previous = GetVector(number);
+  SetVector(number, {Near(reinterpret_cast<void*>(handler)), CodeSegment()});
 }
 
 // Ends the program and keeps its whole image resident.

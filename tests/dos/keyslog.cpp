@@ -3,8 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" __attribute__((used)) void DosMain() {
-  char name[130];
-  FileArgument(name);
+  Words words;
+  const char* name = FirstArgument(words);
   uint8_t count = 0;
   while (KeyIsWaiting()) {
     ReadKeyWord();

@@ -3,12 +3,10 @@
 #include "tests/dos/helper.h"
 
 extern "C" __attribute__((used)) void DosMain() {
-  char tail[130];
-  CommandTail(tail);
-  const char* p = tail;
-  char word[130];
-  while (NextWord(p, word)) {
-    StoreKeyWord(HexValue(word));
+  Words words;
+  ReadWords(words);
+  while (NextWord(words)) {
+    StoreKeyWord(HexValue(words.Word));
   }
   Exit(0);
 }

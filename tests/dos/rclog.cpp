@@ -6,8 +6,8 @@ extern "C" __attribute__((used)) void DosMain() {
   uint16_t ax = 0x4D00, dx = 0;
   CallDos(ax, 0, 0, dx);
   const uint8_t code = static_cast<uint8_t>(ax & 0xFF);
-  char name[130];
-  FileArgument(name);
+  Words words;
+  const char* name = FirstArgument(words);
   char line[5] = {static_cast<char>('0' + code / 100), static_cast<char>('0' + code / 10 % 10),
                   static_cast<char>('0' + code % 10), '\r', '\n'};
   AppendToFile(name, line, sizeof line);

@@ -3,8 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" __attribute__((used)) void DosMain() {
-  char name[130];
-  FileArgument(name);
+  Words words;
+  const char* name = FirstArgument(words);
   static uint8_t screen[80 * 25 * 2 + 2];
   for (uint16_t i = 0; i < 80 * 25 * 2; i++) screen[i] = PeekByte(0xB800, i);
   uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;

@@ -3,8 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" __attribute__((used)) void DosMain() {
-  char name[130];
-  FileArgument(name);
+  Words words;
+  const char* name = FirstArgument(words);
   uint8_t ticks[4];
   for (uint16_t i = 0; i < 4; i++) ticks[i] = PeekByte(0x40, static_cast<uint16_t>(0x6C + i));
   AppendToFile(name, ticks, sizeof ticks);

@@ -3,8 +3,8 @@
 #include "tests/dos/helper.h"
 
 extern "C" __attribute__((used)) void DosMain() {
-  char name[130];
-  FileArgument(name);
+  Words words;
+  const char* name = FirstArgument(words);
   const uint8_t numbers[4] = {0x00, 0x1B, 0x23, 0x24};
   FarPointer vectors[4];
   for (int i = 0; i < 4; i++) vectors[i] = GetVector(numbers[i]);

@@ -2,8 +2,7 @@
 #include "tests/dos/helper.h"
 
 extern "C" __attribute__((used)) void DosMain() {
-  char word[130];
-  FileArgument(word);
-  Video(static_cast<uint16_t>(DecimalValue(word) & 0xFF));
+  Words words;
+  Video(static_cast<uint16_t>(DecimalValue(FirstArgument(words)) & 0xFF));
   Exit(0);
 }
