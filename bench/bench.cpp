@@ -1,8 +1,9 @@
 // Prints the performance table: instructions per byte, scan time against
 // the read pattern's limit, peak memory, whole-run time against a shell
 // recipe and against a program that does nothing, the cost of the flush,
-// the static Linux program against the dynamic one, and the DOS programs'
-// size and speed in DOSBox. Every figure is measured
+// the static Linux program against the dynamic one, the web page's scan
+// against the static program, and the DOS programs' size, what their code
+// is made of and their speed in DOSBox. Every figure is measured
 // in this run, and every command timed against another runs under the same
 // wrapper: a fresh pseudo-terminal with "y" typed ahead, timed from the
 // fork to the moment the command has exited and the terminal's output has
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +149,43 @@ uint32_t DosTicks(uint32_t size) {
     return static_cast<uint32_t>(t[i] | t[i + 1] << 8 | t[i + 2] << 16 | t[i + 3] << 24);
   };
   return t.size() == 8 ? at(4) - at(0) : 0;
+}
+
+// What the DOS program's code is made of, from its disassembly: its bytes,
+// the operand- and address-size prefixes (66h, 67h) at the head of its
+// instructions, and its calls, each 66h E8h and a 32-bit distance.
+struct CodeMakeup {
+  long Bytes = 0;
+  long Prefixes = 0;
+  long Calls = 0;
+};
+
+CodeMakeup MakeupOf(const char* program) {
+  CodeMakeup code;
+  FILE* listing = popen((std::string(OBJDUMP_PROGRAM) + " -d -m i8086 -j .text '" + program + "'").c_str(), "r");
+  if (listing == nullptr) exit(1);
+  // An instruction's line: its address, its bytes in hex, its text; a long
+  // instruction's further bytes come on lines with no text.
+  const std::regex line("^ *[0-9a-f]+:\t([0-9a-f ]+)\t?(.*)$");
+  char text[512];
+  while (fgets(text, sizeof text, listing) != nullptr) {
+    std::string row(text);
+    if (!row.empty() && row.back() == '\n') row.pop_back();
+    std::smatch m;
+    if (!std::regex_match(row, m, line)) continue;
+    std::vector<std::string> bytes;
+    std::istringstream hex(m[1].str());
+    for (std::string byte; hex >> byte;) bytes.push_back(byte);
+    code.Bytes += static_cast<long>(bytes.size());
+    if (m[2].length() == 0) continue;
+    for (const std::string& byte : bytes) {
+      if (byte != "66" && byte != "67") break;
+      code.Prefixes++;
+    }
+    if (m[2].str().rfind("call", 0) == 0) code.Calls++;
+  }
+  if (pclose(listing) != 0 || code.Bytes == 0) exit(1);
+  return code;
 }
 
 }  // namespace
@@ -309,6 +348,19 @@ int main(int argc, char** argv) {
     struct stat info;
     stat((std::string(DOS_PROGRAMS) + "/" + name).c_str(), &info);
     Row(std::string("size of ") + name, std::to_string(info.st_size) + " bytes", "6144 or fewer");
+  }
+  {
+    // 16-bit code would need none of the prefixes, and its calls would
+    // take 3 bytes where these take 6, the prefix among them.
+    const CodeMakeup code = MakeupOf(KELDRA_DOS_ELF);
+    struct stat info;
+    stat((std::string(DOS_PROGRAMS) + "/KELDRA.COM").c_str(), &info);
+    Row("KELDRA.COM's code: bytes (of them operand- or address-size prefixes), calls of 6 bytes",
+        std::to_string(code.Bytes) + " (" + std::to_string(code.Prefixes) + "), " + std::to_string(code.Calls),
+        "for the record");
+    Row("KELDRA.COM as 16-bit code would be: without the prefixes, its calls of 3 bytes",
+        std::to_string(static_cast<long>(info.st_size) - code.Prefixes - 2 * code.Calls) + " bytes",
+        "for the record");
   }
 #ifdef WIN_PROGRAMS
   for (const char* name : {"keldra.exe", "vansor.exe"}) {
