@@ -185,6 +185,15 @@ documents)
       $(sed -n 's/^const uint8_t InterruptedStatus = \([0-9]*\);/\1/p' "$source/platform/failure_codes.h"); do
     grep -q "^$code " "$table" || fail "failure code $code of platform/failure_codes.h is not in $table"
   done
+  # The README's performance table gives the sizes of the programs as
+  # they are built (a benchmark run pasted after a change of size).
+  for program in "$build/dos/KELDRA.COM" "$build/dos/VANSOR.COM" "$build/win/keldra.exe" "$build/win/vansor.exe"; do
+    [ -f "$program" ] || continue
+    name=${program##*/}
+    row=$(grep -E "^\| size of $name( |\|)" "$readme") || fail "README: no size row for $name"
+    [[ "$row" == *"| $(stat -c %s "$program") bytes |"* ]] ||
+      fail "README: $row, but $name is $(stat -c %s "$program") bytes (paste a run of ./dev.sh bench)"
+  done
   # The web page says in words what each code of its own means, and has
   # words for no other.
   web_page=$build/keldra-vansor-$version-web.html
