@@ -34,6 +34,10 @@ endfunction()
 # the folder of its programs (dynamic, and static/) as its property
 # PATCHER_OUTPUT.
 set_property(GLOBAL PROPERTY PATCHER_LINUX_BUILT x86_64)
+# The ARM programs are built on an x86-64 host only.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(HOST_IS_X86_64 TRUE)
+endif()
 foreach(row ${PATCHER_LINUX_TABLE})
   string(REPLACE "|" ";" values "${row}")
   list(GET values 0 arch)
@@ -43,12 +47,7 @@ foreach(row ${PATCHER_LINUX_TABLE})
   string(TOUPPER ${arch} ARCH)
   patcher_linux(${arch} TRIPLE triple)
   find_program(${ARCH}_CXX ${triple}-g++)
-  if(${ARCH}_CXX AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    set(PATCHER_${ARCH}_DEFAULT ON)
-  else()
-    set(PATCHER_${ARCH}_DEFAULT OFF)
-  endif()
-  option(PATCHER_${ARCH} "Build the ${arch} Linux programs" ${PATCHER_${ARCH}_DEFAULT})
+  patcher_option_where(PATCHER_${ARCH} "Build the ${arch} Linux programs" ${ARCH}_CXX HOST_IS_X86_64)
   if(NOT PATCHER_${ARCH})
     continue()
   endif()
@@ -57,14 +56,9 @@ foreach(row ${PATCHER_LINUX_TABLE})
   foreach(program ${PATCHER_PROGRAMS})
     list(APPEND programs ${output}/${program} ${output}/static/${program})
   endforeach()
-  ExternalProject_Add(${arch}_cross_build
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}/platform/posix/cross
-    BINARY_DIR ${PROJECT_BINARY_DIR}/cross/${arch}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake
-      -DCMAKE_BUILD_TYPE=Release -DPATCHER_LINUX_OUTPUT=${output}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${programs})
+  patcher_cross_build(${arch} SOURCE ${PROJECT_SOURCE_DIR}/platform/posix/cross
+    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake TYPE Release
+    ARGS -DPATCHER_LINUX_OUTPUT=${output} PRODUCTS ${programs})
   add_custom_target(${arch}_programs ALL DEPENDS ${arch}_cross_build)
   set_target_properties(${arch}_programs PROPERTIES PATCHER_OUTPUT ${output})
   set_property(GLOBAL APPEND PROPERTY PATCHER_LINUX_BUILT ${arch})

@@ -5,26 +5,16 @@
 find_program(CLANG_CXX NAMES clang++ clang++-14)
 find_program(WASM_LD NAMES wasm-ld wasm-ld-14)
 find_program(WASM_OPT wasm-opt)
-if(CLANG_CXX AND WASM_LD AND WASM_OPT)
-  set(PATCHER_WEB_DEFAULT ON)
-else()
-  set(PATCHER_WEB_DEFAULT OFF)
-endif()
-option(PATCHER_WEB "Build the web page" ${PATCHER_WEB_DEFAULT})
+patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT)
 if(PATCHER_WEB)
   set(WEB_MODULES ${PROJECT_BINARY_DIR}/web)
   set(modules "")
   foreach(program ${PATCHER_PROGRAMS})
     list(APPEND modules ${WEB_MODULES}/${program}.wasm)
   endforeach()
-  ExternalProject_Add(web_cross_build
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}/platform/web
-    BINARY_DIR ${PROJECT_BINARY_DIR}/cross/web
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake
-      -DCMAKE_BUILD_TYPE=MinSizeRel -DPATCHER_WEB_OUTPUT=${WEB_MODULES}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${modules})
+  patcher_cross_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
+    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel
+    ARGS -DPATCHER_WEB_OUTPUT=${WEB_MODULES} PRODUCTS ${modules})
   set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
   add_custom_command(OUTPUT ${WEB_PAGE}

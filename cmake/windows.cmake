@@ -1,0 +1,18 @@
+# The Windows programs, where the mingw-w64 cross compiler is found: the
+# project in platform/win with the mingw-w64 toolchain file, which also
+# builds the tests' launcher.
+find_program(MINGW_CXX x86_64-w64-mingw32-g++)
+patcher_option_where(PATCHER_WIN "Build the Windows programs" MINGW_CXX)
+if(PATCHER_WIN)
+  set(WIN_OUTPUT ${PROJECT_BINARY_DIR}/win)
+  set(programs "")
+  foreach(program ${PATCHER_PROGRAMS})
+    list(APPEND programs ${WIN_OUTPUT}/${program}.exe)
+  endforeach()
+  patcher_cross_build(win SOURCE ${PROJECT_SOURCE_DIR}/platform/win
+    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake TYPE MinSizeRel
+    ARGS -DPATCHER_WIN_OUTPUT=${WIN_OUTPUT} -DPATCHER_TESTS=${PATCHER_TESTS}
+      -DPATCHER_WIN_TEST_OUTPUT=${PROJECT_BINARY_DIR}/tests
+    PRODUCTS ${programs} ${PROJECT_BINARY_DIR}/tests/launcher.exe)
+  add_custom_target(win_programs ALL DEPENDS win_cross_build COMMAND ${PATCHER_PRINT_SIZES} ${programs})
+endif()
