@@ -185,6 +185,10 @@ documents)
       $(sed -n 's/^const uint8_t InterruptedStatus = \([0-9]*\);/\1/p' "$source/platform/failure_codes.h"); do
     grep -q "^$code " "$table" || fail "failure code $code of platform/failure_codes.h is not in $table"
   done
+  # Every document names the web page by the file the build makes.
+  for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT} "$build/docs/keldra.6"; do
+    grep -qF "keldra-vansor-$version-web.html" "$doc" || fail "$doc does not name keldra-vansor-$version-web.html"
+  done
   # The README's performance table gives the sizes of the programs as
   # they are built (a benchmark run pasted after a change of size).
   for program in "$build/dos/KELDRA.COM" "$build/dos/VANSOR.COM" "$build/win/keldra.exe" "$build/win/vansor.exe"; do
