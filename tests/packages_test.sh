@@ -59,7 +59,10 @@ listings)
     [ -f "$web" ] || fail "missing $web"
     size=$(stat -c %s "$web")
     [ "$size" -lt 65536 ] || fail "$web weighs $size bytes"
-    grep -qiE '<(script|link|img|iframe)[^>]* (src|href)=|url\(|@import' "$web" && fail "$web names another file"
+    grep -qiE '<(script|link|img|iframe)[^>]* (src|href)=' "$web" && fail "$web names another file"
+    # In its style, where a link to another file would be url() or
+    # @import (the script's own URL functions are no such link).
+    sed -n '/<style/,/<\/style>/p' "$web" | grep -qiE 'url\(|@import' && fail "$web's style names another file"
     grep -qF "content=\"default-src 'none';" "$web" || fail "$web has no policy that forbids requests"
   fi
   # Each Linux .tar.gz unpacks into a folder of its own; its programs are

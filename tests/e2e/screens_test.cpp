@@ -584,10 +584,14 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
 // Started in a console of its own, as Explorer starts a program
 // double-clicked, a program whose console goes with it asks for a key
 // under its last screen and waits for it before it ends, with the run's
-// own status; Ctrl-C there is a key like any other. The launcher gives it
-// a pseudo console and shows that console on its standard output. Wine
-// gives a program in a pseudo console no standard output, so the failure
-// report is not shown there; on Windows it stands on the row above.
+// own status. The launcher gives it a pseudo console and shows that
+// console on its standard output. Wine gives a program in a pseudo console
+// no standard output, so the failure report is not shown there; on
+// Windows it stands on the row above. Ctrl-C at the last wait is not
+// tried here: typed on the terminal it signals every Wine process there,
+// the pseudo console's host among them, and sent into the pseudo console
+// it ends that host; either way Wine then ends the program with status 0,
+// which no Windows console does.
 TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
   const std::string closing = "Press any key to close this window.";
   const TargetProfile& p = KeldraProfile;
@@ -605,7 +609,7 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
   const Case cases[] = {
       {"patched", {"5"}, "y", false, Plus(PatchedRows(p), {closing}), "x", 0},
       {"bad argument", {}, nullptr, false, syntax, " ", 0},
-      {"failure", {"5"}, "y", true, Plus(UpToTheOpen(p), {closing}), "\x03", 5},
+      {"failure", {"5"}, "y", true, Plus(UpToTheOpen(p), {closing}), "q", 5},
   };
   for (const Case& c : cases) {
     if (c.TargetIsAFolder) {

@@ -22,7 +22,9 @@
 // pseudo console of 80 by 25 (the kind a terminal program such as Windows
 // Terminal gives a program it starts). What the console shows comes out
 // of the launcher's standard output as terminal text, and every key typed
-// on the launcher's own console goes into the child's.
+// on the launcher's own console goes into the child's, but Ctrl-C: Wine's
+// host of a pseudo console ends when Ctrl-C comes into it, and with it the
+// child.
 //
 // The launcher ends with the child's exit status; 99 means the child could
 // not be started.
@@ -65,14 +67,6 @@ static void SendKey(char key) {
   WriteFile(KeysOut, &key, 1, &put, nullptr);
 }
 
-// The terminal's interrupt key reaches the launcher as Ctrl-C; it goes on
-// to the child's console as the key it was.
-static BOOL WINAPI PassCtrlC(DWORD event) {
-  if (event != CTRL_C_EVENT) return FALSE;
-  SendKey(3);
-  return TRUE;
-}
-
 // Runs command in a pseudo console and relays it; the child's exit status.
 static DWORD RunInConsoleOfItsOwn(char* command) {
   HANDLE keysIn, screenIn, screenOut;
@@ -106,9 +100,8 @@ static DWORD RunInConsoleOfItsOwn(char* command) {
   CloseHandle(keysIn);
   CloseHandle(screenOut);
   const HANDLE relaying = CreateThread(nullptr, 0, RelayScreen, &relay, 0, nullptr);
-  // Keys as the terminal types them, Ctrl-C among them, one at a time.
+  // Keys as the terminal types them, one at a time.
   SetConsoleMode(keys, 0);
-  SetConsoleCtrlHandler(PassCtrlC, TRUE);
   for (;;) {
     const HANDLE waits[2] = {child.hProcess, keys};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) break;
@@ -117,7 +110,7 @@ static DWORD RunInConsoleOfItsOwn(char* command) {
     if (!ReadConsoleInputW(keys, &record, 1, &got)) break;
     if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const WCHAR c = record.Event.KeyEvent.uChar.UnicodeChar;
-    if (c != 0 && c < 128) SendKey(static_cast<char>(c));
+    if (c != 0 && c != 3 && c < 128) SendKey(static_cast<char>(c));
   }
   DWORD status = 99;
   GetExitCodeProcess(child.hProcess, &status);
