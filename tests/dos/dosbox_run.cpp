@@ -113,9 +113,35 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   std::ofstream bat(drive_ + "/RUN.BAT", std::ios::binary);
   for (const std::string& line : batch_) bat << line << "\r\n";
   bat.close();
-  const bool finished = machine_ == DosMachine::DosBox ? RunDosBox(timeoutSeconds, cycles)
-                                                       : RunDosBoxX(timeoutSeconds);
-  if (!finished) return false;
+  bool finished = false;
+  if (machine_ == DosMachine::DosBox) {
+    finished = RunDosBox(timeoutSeconds, cycles);
+  } else {
+    // DOSBox-X's WebAssembly build now and then aborts on a loaded machine
+    // (a RuntimeError from its own code, seen once in six boots with every
+    // core busy): that boot proves nothing of the programs, so the same
+    // drive, as it was before, is booted once more.
+    const std::string before = dir_.File("drive-before");
+    fs::copy(drive_, before, fs::copy_options::recursive);
+    finished = RunDosBoxX(timeoutSeconds);
+    const std::vector<uint8_t> log = ReadBytes(dir_.File("dosbox-x.log"));
+    const std::string said(log.begin(), log.end());
+    if (!finished && said.find("RuntimeError") != std::string::npos) {
+      fprintf(stderr, "DOSBox-X itself aborted (%s); booting the same drive again\n",
+              said.substr(said.find("RuntimeError"), 40).c_str());
+      fs::remove_all(drive_);
+      fs::rename(before, drive_);
+      finished = RunDosBoxX(timeoutSeconds);
+    }
+  }
+  if (!finished) {
+    // What the emulator said, so that a boot that failed says why.
+    const std::vector<uint8_t> log =
+        ReadBytes(dir_.File(machine_ == DosMachine::DosBox ? "dosbox.log" : "dosbox-x.log"));
+    fprintf(stderr, "the emulator did not end its batch; its output:\n%.*s\n", static_cast<int>(log.size()),
+            reinterpret_cast<const char*>(log.data()));
+    return false;
+  }
 
   std::ifstream rc(drive_ + "/RC.TXT");
   const std::vector<uint8_t> screens = SavedScreenBytes();
