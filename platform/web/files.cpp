@@ -23,18 +23,19 @@ void SeekTo(ByteFile& file, int32_t position) {
   if (CheckOpen(file)) Answered(PageSeek(file.Handle, position));
 }
 
-bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
-  const int32_t got = PageRead(file.Handle, buffer, count);
-  if (!Answered(got)) return false;
-  moved = static_cast<uint16_t>(got);
+// The count a read or write of the page's moved, or the failure it gave.
+static bool Moved(int32_t result, uint16_t& moved) {
+  if (!Answered(result)) return false;
+  moved = static_cast<uint16_t>(result);
   return true;
 }
 
+bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
+  return Moved(PageRead(file.Handle, buffer, count), moved);
+}
+
 bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
-  const int32_t put = PageWrite(file.Handle, buffer, count);
-  if (!Answered(put)) return false;
-  moved = static_cast<uint16_t>(put);
-  return true;
+  return Moved(PageWrite(file.Handle, buffer, count), moved);
 }
 
 // The page's copy is in memory: a read brings every byte asked for up to

@@ -27,6 +27,9 @@ const ENDINGS = {
 
 const $ = (id) => document.getElementById(id);
 const sameName = (a, b) => a.toUpperCase() === b.toUpperCase();
+// What tells one version of a file from another: when it was last written,
+// and its size.
+const stampOf = (file) => file.lastModified + ':' + file.size;
 
 // The folder the player picked, where the browser lets a page work on a
 // folder: its file is read whole when it is opened, and replaced whole,
@@ -47,15 +50,10 @@ class PickedFolder {
         (await entry.requestPermission(mode)) !== 'granted') throw 5;
     const file = await entry.getFile();
     const bytes = new Uint8Array(await file.arrayBuffer());
-    bytes.stamp = file.lastModified + ':' + file.size;
+    bytes.stamp = stampOf(file);
     return bytes;
   }
-  // What tells one version of the file from another: when it was last
-  // written, and its size.
-  async stamp(entry) {
-    const file = await entry.getFile();
-    return file.lastModified + ':' + file.size;
-  }
+  async stamp(entry) { return stampOf(await entry.getFile()); }
   async write(entry, bytes, from, to) {
     const stream = await entry.createWritable({ keepExistingData: true });
     try {
