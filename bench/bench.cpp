@@ -303,7 +303,9 @@ int main(int argc, char** argv) {
   // by a script that watches the module's calls: from the answer to the
   // stream's open, the run's second, which brings the file into memory, to
   // the check that the name still leads to the file, which follows the
-  // scan. Its whole run from the key to the end, on a copy in memory and
+  // scan (a call that waits is made twice, to start the wait and to take
+  // its answer, so the second open's answer is the fourth call). Its
+  // whole run from the key to the end, on a copy in memory and
   // on a folder; the program's whole run under the wrapper. Taken in
   // turn, best of five.
   {

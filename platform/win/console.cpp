@@ -210,7 +210,7 @@ uint16_t NextKeyWord() {
 }
 
 // Keys that only modify another do not close the window: Alt for
-// Alt-Tab, Shift, Ctrl, the Windows keys.
+// Alt-Tab, Shift, Ctrl, the Windows keys, Caps Lock.
 static bool IsModifier(WORD virtualKey) {
   return virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU ||
          virtualKey == VK_LWIN || virtualKey == VK_RWIN || virtualKey == VK_CAPITAL;
