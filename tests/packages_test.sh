@@ -17,6 +17,9 @@ architectures=$build/linux_architectures.txt
 [ -f "$architectures" ] || fail "missing $architectures (the build writes it)"
 mapfile -t rows < "$architectures"
 [ ${#rows[@]} -gt 0 ] || fail "$architectures is empty"
+# The web page, where the build made one.
+web_name=keldra-vansor-$version-web.html
+web_page=$build/$web_name
 
 # The regular files a listing names, sorted, one per line.
 zip_files() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort; }
@@ -54,16 +57,15 @@ listings)
   # The web page is one file that needs no other: no script, style, font
   # or module from elsewhere, and a policy that forbids every request; it
   # weighs less than 64 KiB.
-  web=$build/keldra-vansor-$version-web.html
   if [ -f "$build/web/keldra.wasm" ]; then
-    [ -f "$web" ] || fail "missing $web"
-    size=$(stat -c %s "$web")
-    [ "$size" -lt 65536 ] || fail "$web weighs $size bytes"
-    grep -qiE '<(script|link|img|iframe)[^>]* (src|href)=' "$web" && fail "$web names another file"
+    [ -f "$web_page" ] || fail "missing $web_page"
+    size=$(stat -c %s "$web_page")
+    [ "$size" -lt 65536 ] || fail "$web_page weighs $size bytes"
+    grep -qiE '<(script|link|img|iframe)[^>]* (src|href)=' "$web_page" && fail "$web_page names another file"
     # In its style, where a link to another file would be url() or
     # @import (the script's own URL functions are no such link).
-    sed -n '/<style/,/<\/style>/p' "$web" | grep -qiE 'url\(|@import' && fail "$web's style names another file"
-    grep -qF "content=\"default-src 'none';" "$web" || fail "$web has no policy that forbids requests"
+    sed -n '/<style/,/<\/style>/p' "$web_page" | grep -qiE 'url\(|@import' && fail "$web_page's style names another file"
+    grep -qF "content=\"default-src 'none';" "$web_page" || fail "$web_page has no policy that forbids requests"
   fi
   # Each Linux .tar.gz unpacks into a folder of its own; its programs are
   # static programs for its architecture, so they need no shared library,
@@ -190,7 +192,7 @@ documents)
   done
   # Every document names the web page by the file the build makes.
   for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT} "$build/docs/keldra.6"; do
-    grep -qF "keldra-vansor-$version-web.html" "$doc" || fail "$doc does not name keldra-vansor-$version-web.html"
+    grep -qF "$web_name" "$doc" || fail "$doc does not name $web_name"
   done
   # The README's performance table gives the sizes of the programs as
   # they are built (a benchmark run pasted after a change of size).
@@ -203,7 +205,6 @@ documents)
   done
   # The web page says in words what each code of its own means, and has
   # words for no other.
-  web_page=$build/keldra-vansor-$version-web.html
   if [ -f "$web_page" ]; then
     page_codes=$(sed -n '/^const ENDINGS = {/,/^};/p' "$web_page" | grep -o '\b[0-9]\+:' | tr -d ':' | sort -n | tr '\n' ' ')
     [ "$page_codes" = "$(codes_of web)" ] || fail "web page codes: $page_codes, the table's: $(codes_of web)"

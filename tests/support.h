@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/posix/internal.h"
 
@@ -15,6 +16,12 @@
 inline std::string WithoutTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+// Each of the rows without its trailing blanks.
+inline std::vector<std::string> WithoutTrailingBlanks(std::vector<std::string> rows) {
+  for (std::string& row : rows) row = WithoutTrailingBlanks(row);
+  return rows;
 }
 
 // A fresh folder that is removed with the object.

@@ -113,6 +113,12 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   std::ofstream bat(drive_ + "/RUN.BAT", std::ios::binary);
   for (const std::string& line : batch_) bat << line << "\r\n";
   bat.close();
+  // What the emulator said on its standard output and error.
+  const std::string logName = dir_.File(machine_ == DosMachine::DosBox ? "dosbox.log" : "dosbox-x.log");
+  const auto said = [&] {
+    const std::vector<uint8_t> log = ReadBytes(logName);
+    return std::string(log.begin(), log.end());
+  };
   bool finished = false;
   if (machine_ == DosMachine::DosBox) {
     finished = RunDosBox(timeoutSeconds, cycles);
@@ -124,22 +130,18 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
     const std::string before = dir_.File("drive-before");
     fs::copy(drive_, before, fs::copy_options::recursive);
     finished = RunDosBoxX(timeoutSeconds);
-    const std::vector<uint8_t> log = ReadBytes(dir_.File("dosbox-x.log"));
-    const std::string said(log.begin(), log.end());
-    if (!finished && said.find("RuntimeError") != std::string::npos) {
+    const std::string output = finished ? "" : said();
+    const size_t aborted = output.find("RuntimeError");
+    if (aborted != std::string::npos) {
       fprintf(stderr, "DOSBox-X itself aborted (%s); booting the same drive again\n",
-              said.substr(said.find("RuntimeError"), 40).c_str());
+              output.substr(aborted, 40).c_str());
       fs::remove_all(drive_);
       fs::rename(before, drive_);
       finished = RunDosBoxX(timeoutSeconds);
     }
   }
   if (!finished) {
-    // What the emulator said, so that a boot that failed says why.
-    const std::vector<uint8_t> log =
-        ReadBytes(dir_.File(machine_ == DosMachine::DosBox ? "dosbox.log" : "dosbox-x.log"));
-    fprintf(stderr, "the emulator did not end its batch; its output:\n%.*s\n", static_cast<int>(log.size()),
-            reinterpret_cast<const char*>(log.data()));
+    fprintf(stderr, "the emulator did not end its batch; its output:\n%s\n", said().c_str());
     return false;
   }
 

@@ -23,11 +23,6 @@ const char* const KeyN = "316E";
 const char* const KeyF1 = "3B00";
 const char* const KeyCtrlC = "2E03";
 
-Rows Trimmed(Rows rows) {
-  for (std::string& row : rows) row = WithoutTrailingBlanks(row);
-  return rows;
-}
-
 
 void PutGame(const DosBoxRun& dos, int index, const TargetProfile& profile, mode_t mode = 0666) {
   const std::string path = dos.File(index, GameOf(profile).Sites.TargetFile);
@@ -42,7 +37,7 @@ void PutFile(const DosBoxRun& dos, int index, const std::string& name, const Tar
 }
 
 void ExpectScreen(const DosCase& c, const Rows& rows, int cursorRow, int cursorColumn = 1) {
-  EXPECT_EQ(c.Screen.Rows, Trimmed(rows)) << c.Folder;
+  EXPECT_EQ(c.Screen.Rows, WithoutTrailingBlanks(rows)) << c.Folder;
   EXPECT_EQ(c.Screen.CursorRow, cursorRow) << c.Folder;
   EXPECT_EQ(c.Screen.CursorColumn, cursorColumn) << c.Folder;
   EXPECT_EQ(c.Screen.Attributes, std::vector<uint8_t>(2000, NormalAttribute)) << c.Folder;
@@ -601,13 +596,13 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   ASSERT_TRUE(dos.Boot(300));
 
   const auto rows = [&](int index) { return dos.Case(index).Screen.Rows; };
-  EXPECT_EQ(rows(patch), Trimmed(PatchedScreen(KeldraProfile)));
+  EXPECT_EQ(rows(patch), WithoutTrailingBlanks(PatchedScreen(KeldraProfile)));
   EXPECT_EQ(Sites(dos, patch, KeldraProfile), Written(KeldraSites, 5, 0xC8));
   EXPECT_EQ(rows(restore)[9], Restored);
   EXPECT_EQ(Sites(dos, restore, VansorProfile), Written(VansorSites, 0, 0xC8));
-  EXPECT_EQ(rows(cancel), Trimmed(CancelledScreen(KeldraProfile)));
+  EXPECT_EQ(rows(cancel), WithoutTrailingBlanks(CancelledScreen(KeldraProfile)));
   EXPECT_EQ(ReadBytes(dos.File(cancel, "RB.EXE")), keldra);
-  EXPECT_EQ(rows(missing), Trimmed(MissingScreen(VansorProfile)));
+  EXPECT_EQ(rows(missing), WithoutTrailingBlanks(MissingScreen(VansorProfile)));
   for (int i : {patch, restore, cancel, missing, control}) {
     EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
     EXPECT_EQ(dos.Case(i).Report, "") << i;
@@ -615,7 +610,7 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   // The report of a run on A: does not reach the file on C: that takes
   // the standard output there; the screen and the status say the same.
   EXPECT_EQ(dos.Case(readOnly).ExitCode, 5);
-  EXPECT_EQ(rows(readOnly), Trimmed(OpenFailedScreen(KeldraProfile)));
+  EXPECT_EQ(rows(readOnly), WithoutTrailingBlanks(OpenFailedScreen(KeldraProfile)));
   const std::string scratch = images.File("read.bin");
   EXPECT_EQ(ReadFromImage(floppy, 0, "RB.EXE", scratch), ReadBytes(rb));
   EXPECT_EQ(rows(control)[11], "Patch Complete");

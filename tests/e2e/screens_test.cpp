@@ -147,10 +147,7 @@ class Screens : public testing::TestWithParam<Build> {
   std::string Shown(std::string row) const {
     return GetParam().UnderWine ? WithoutTrailingBlanks(row) : row;
   }
-  Rows Shown(Rows rows) const {
-    for (std::string& row : rows) row = Shown(row);
-    return rows;
-  }
+  Rows Shown(Rows rows) const { return GetParam().UnderWine ? WithoutTrailingBlanks(rows) : rows; }
 
   // A read-only target. Under Wine root may write a file its permissions
   // forbid, so there the file is made immutable as well (given back to

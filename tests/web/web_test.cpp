@@ -24,11 +24,6 @@ const uint32_t AnchorAt = 5000;
 const Game& Keldra = KeldraGame;
 const Game& Vansor = VansorGame;
 
-Rows Trimmed(Rows rows) {
-  for (std::string& row : rows) row = WithoutTrailingBlanks(row);
-  return rows;
-}
-
 // What a run leaves the game's file as.
 enum class Outcome { Unchanged, Patched, NoFile };
 
@@ -77,7 +72,7 @@ class WebPage : public testing::TestWithParam<std::string> {
       browser.Run(c.Program.Name, value);
       if (c.Key != nullptr) {
         const BrowserScreen prompt = browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-        EXPECT_EQ(prompt.Rows, Trimmed(Then(Warning(c.Program.Profile), {}))) << value;
+        EXPECT_EQ(prompt.Rows, WithoutTrailingBlanks(Then(Warning(c.Program.Profile), {}))) << value;
         EXPECT_EQ(prompt.Column, 65) << value;
         browser.Press(c.Key);
       }
@@ -85,7 +80,7 @@ class WebPage : public testing::TestWithParam<std::string> {
       ASSERT_EQ(browser.Error(), "") << value;
     }
     const Rows rows = c.WholeScreen ? Then(c.After, {}) : Then(Banner(c.Program.Profile), c.After);
-    EXPECT_EQ(ending.Screen.Rows, Trimmed(rows));
+    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(rows));
     EXPECT_EQ(ending.Status, c.Status) << ending.Words;
     EXPECT_NE(ending.Words.find("Exit status " + std::to_string(c.Status) + ": "), std::string::npos)
         << ending.Words;
@@ -211,7 +206,7 @@ TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
     browser.Press("y");
     const BrowserEnding ending = browser.Finish();
     ASSERT_EQ(browser.Error(), "");
-    EXPECT_EQ(ending.Screen.Rows, Trimmed(Then(Banner(k), f.After)));
+    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(Then(Banner(k), f.After)));
     EXPECT_EQ(ending.Status, f.Status);
     if (f.Report != nullptr) {
       EXPECT_TRUE(IsReport(ending.Report, f.Report, "[0-9A-F]{4}", "")) << ending.Report;

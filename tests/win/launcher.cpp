@@ -59,19 +59,11 @@ static DWORD WINAPI RelayScreen(void* relay) {
   return 0;
 }
 
-// Where the keys for the child's console go.
-static HANDLE KeysOut = nullptr;
-
-static void SendKey(char key) {
-  DWORD put = 0;
-  WriteFile(KeysOut, &key, 1, &put, nullptr);
-}
-
 // Runs command in a pseudo console and relays it; the child's exit status.
 static DWORD RunInConsoleOfItsOwn(char* command) {
-  HANDLE keysIn, screenIn, screenOut;
+  HANDLE keysIn, keysOut, screenIn, screenOut;
   HPCON console;
-  if (!CreatePipe(&keysIn, &KeysOut, nullptr, 0) || !CreatePipe(&screenIn, &screenOut, nullptr, 0) ||
+  if (!CreatePipe(&keysIn, &keysOut, nullptr, 0) || !CreatePipe(&screenIn, &screenOut, nullptr, 0) ||
       CreatePseudoConsole({80, 25}, keysIn, screenOut, 0, &console) != S_OK) {
     return 99;
   }
@@ -110,7 +102,10 @@ static DWORD RunInConsoleOfItsOwn(char* command) {
     if (!ReadConsoleInputW(keys, &record, 1, &got)) break;
     if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const WCHAR c = record.Event.KeyEvent.uChar.UnicodeChar;
-    if (c != 0 && c != 3 && c < 128) SendKey(static_cast<char>(c));
+    if (c == 0 || c == 3 || c >= 128) continue;
+    const char key = static_cast<char>(c);
+    DWORD put = 0;
+    WriteFile(keysOut, &key, 1, &put, nullptr);
   }
   DWORD status = 99;
   GetExitCodeProcess(child.hProcess, &status);
