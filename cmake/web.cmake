@@ -17,13 +17,18 @@ if(PATCHER_WEB)
     ARGS -DPATCHER_WEB_OUTPUT=${WEB_MODULES} PRODUCTS ${modules})
   set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
+  # The page's script, in the order its sections are joined.
+  set(scripts facts files console process start page)
+  list(TRANSFORM scripts PREPEND ${web}/)
+  list(TRANSFORM scripts APPEND .js)
+  set(codes ${PROJECT_SOURCE_DIR}/platform/failure_codes.h)
   add_custom_command(OUTPUT ${WEB_PAGE}
-    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DSCRIPT=${web}/page.js -DSTYLE=${web}/page.css
-      -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DMODULES=${WEB_MODULES}
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html "-DSCRIPTS=${scripts}" -DSTYLE=${web}/page.css
+      -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DCODES=${codes} -DMODULES=${WEB_MODULES}
       "-DPROGRAMS=${PATCHER_PROGRAMS}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${WEB_PAGE} -P ${web}/page.cmake
     COMMAND ${PATCHER_PRINT_SIZES} ${WEB_PAGE}
-    DEPENDS ${modules} ${web}/page.html ${web}/page.js ${web}/page.css ${web}/page.cmake
-      ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake
+    DEPENDS ${modules} ${web}/page.html ${scripts} ${web}/page.css ${web}/page.cmake ${web}/waiting_calls.cmake
+      ${web}/internal.h ${codes} ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake
     VERBATIM)
   add_custom_target(web_page ALL DEPENDS ${WEB_PAGE})
   add_dependencies(web_page web_cross_build documents)

@@ -1,13 +1,31 @@
-# cmake -DTEMPLATE=page.html -DSCRIPT=page.js -DSTYLE=page.css -DFACTS=FILE
-#   -DMODULES=FOLDER -DPROGRAMS="keldra;vansor" -DVERSION=V -DOUTPUT=FILE
-#   -P page.cmake
+# cmake -DTEMPLATE=page.html -DSCRIPTS="facts.js;files.js;..." -DSTYLE=page.css
+#   -DFACTS=FILE -DCODES=failure_codes.h -DMODULES=FOLDER -DPROGRAMS="keldra;vansor"
+#   -DVERSION=V -DOUTPUT=FILE -P page.cmake
 # Makes the one file of the web page: the page, its style and its script
-# inline, each program's module inside the script (base64), the games'
-# facts from the profiles (as profile-facts printed them into FACTS), and
-# a content security policy that lets the page run its own script and
-# style, by their hashes, and its modules, and fetch nothing at all.
+# (the SCRIPTS joined in their order) inline, each program's module inside
+# the script (base64), the games' facts from the profiles (as
+# profile-facts printed them into FACTS), the failure codes by name from
+# CODES, the calls that wait from internal.h, and a content security policy
+# that lets the page run its own script and style, by their hashes, and
+# its modules, and fetch nothing at all.
 cmake_policy(VERSION 3.20)
 include(${FACTS})
+include(${CMAKE_CURRENT_LIST_DIR}/waiting_calls.cmake)
+
+# text as a string in the script's single quotes.
+function(js_string text variable)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "'" "\\'" text "${text}")
+  set(${variable} "'${text}'" PARENT_SCOPE)
+endfunction()
+
+# text as HTML text (or an attribute's value in double quotes).
+function(html_text text variable)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
 
 # Base64 of bytes given as hexadecimal digits.
 function(hex_to_base64 hex variable)
@@ -41,15 +59,39 @@ set(checked " checked")
 foreach(program ${PROGRAMS})
   string(TOUPPER ${program} title)
   execute_process(COMMAND base64 -w0 ${MODULES}/${program}.wasm OUTPUT_VARIABLE module COMMAND_ERROR_IS_FATAL ANY)
-  set(game "${PROFILE_${program}_GAME}")
-  set(target "${PROFILE_${program}_TARGET}")
-  string(APPEND programs "{name: '${program}', title: '${title}', game: '${game}', target: '${target}', module: '${module}'},\n")
+  js_string("${PROFILE_${program}_GAME}" game)
+  js_string("${PROFILE_${program}_TARGET}" target)
+  string(APPEND programs "{name: '${program}', title: '${title}', game: ${game}, target: ${target}, module: '${module}'},\n")
+  html_text("${PROFILE_${program}_GAME}" game)
+  html_text("${PROFILE_${program}_TARGET}" target)
   string(APPEND games "<label><input type=\"radio\" name=\"game\" value=\"${program}\"${checked}> ${game}: ${title}, which patches ${target}</label>\n")
   set(checked "")
 endforeach()
 
-file(READ ${SCRIPT} script)
+# The failure codes, by the names failure_codes.h gives them.
+file(STRINGS ${CODES} code_lines REGEX "^  [A-Za-z]+ = [0-9]+,")
+set(codes "")
+foreach(line ${code_lines})
+  string(REGEX REPLACE "^  ([A-Za-z]+) = ([0-9]+),.*" "\\1: \\2" code "${line}")
+  string(APPEND codes "  ${code},\n")
+endforeach()
+file(STRINGS ${CODES} interrupted REGEX "^const uint8_t InterruptedStatus = [0-9]+;")
+string(REGEX REPLACE ".* = ([0-9]+).*" "\\1" interrupted "${interrupted}")
+if(codes STREQUAL "" OR interrupted STREQUAL "")
+  message(FATAL_ERROR "no failure codes in ${CODES}")
+endif()
+web_waiting_calls(waiting)
+list(JOIN waiting "', '" waiting)
+
+set(script "")
+foreach(part ${SCRIPTS})
+  file(READ ${part} text)
+  string(APPEND script "${text}\n")
+endforeach()
 string(REPLACE "@PROGRAMS@" "[\n${programs}]" script "${script}")
+string(REPLACE "@FAILURE_CODES@" "{\n${codes}}" script "${script}")
+string(REPLACE "@INTERRUPTED_STATUS@" "${interrupted}" script "${script}")
+string(REPLACE "@WAITING_CALLS@" "['${waiting}']" script "${script}")
 file(READ ${STYLE} style)
 string(SHA256 script_hash "${script}")
 string(SHA256 style_hash "${style}")

@@ -198,6 +198,7 @@ BrowserScreen ScreenOf(const Json& answer) {
   for (const Json& row : answer["rows"].Items) screen.Rows.push_back(row.Text);
   screen.Row = answer["row"].Int();
   screen.Column = answer["column"].Int();
+  screen.Keys = answer["keys"].Value != 0;
   return screen;
 }
 
@@ -210,6 +211,10 @@ BrowserRun::BrowserRun(const std::string& browser) {
     dup2(out[1], 1);
     close(in[1]);
     close(out[0]);
+    if (browser == "webkit") {
+      execlp(NODE_PROGRAM, NODE_PROGRAM, BROWSER_DRIVER, PUPPETEER_DIR, "webkit", MINIBROWSER_PROGRAM, WEB_PAGE,
+             WEBKIT_DRIVER_PROGRAM, XVFB_PROGRAM, static_cast<char*>(nullptr));
+    }
     const char* program = browser == "chromium" ? CHROMIUM_PROGRAM : FIREFOX_PROGRAM;
     execlp(NODE_PROGRAM, NODE_PROGRAM, BROWSER_DRIVER, PUPPETEER_DIR, browser.c_str(), program, WEB_PAGE,
            static_cast<char*>(nullptr));
@@ -270,10 +275,46 @@ Json BrowserRun::Ask(const std::string& command) {
   }
 }
 
-void BrowserRun::Open(bool served, const std::string& wrap) {
+void BrowserRun::Open(bool served, const std::string& wrap, bool phone) {
   std::string command = std::string("{\"open\": ") + (served ? "\"served\"" : "\"file\"");
   if (!wrap.empty()) command += ", \"wrap\": " + Quoted(wrap);
+  if (phone) command += ", \"phone\": true";
   Ask(command + "}");
+}
+
+void BrowserRun::Drop(const std::string& path) { Ask("{\"drop\": " + Quoted(path) + "}"); }
+
+void BrowserRun::FileAt(const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  Ask("{\"file\": [" + Quoted(name) + ", null, " + Quoted(path) + "]}");
+}
+
+void BrowserRun::Tap(const std::string& key) { Ask("{\"tap\": " + Quoted(key) + "}"); }
+
+BrowserLayout BrowserRun::Layout() {
+  const Json answer = Ask("{\"layout\": true}");
+  BrowserLayout layout;
+  layout.PageWidth = answer["pageWidth"].Value;
+  layout.ViewWidth = answer["viewWidth"].Value;
+  layout.Left = answer["left"].Value;
+  layout.Right = answer["right"].Value;
+  return layout;
+}
+
+BrowserDownload BrowserRun::Download() {
+  const Json answer = Ask("{\"read\": null}");
+  BrowserDownload download;
+  download.Offered = answer["name"].Type == Json::String;
+  download.Name = answer["saved"].Text;
+  download.Words = answer["words"].Text;
+  download.InView = answer["inView"].Value != 0;
+  if (answer["data"].Type == Json::String) download.Bytes = FromBase64(answer["data"].Text);
+  return download;
+}
+
+std::string BrowserRun::Text(const std::string& id) {
+  const Json answer = Ask("{\"text\": " + Quoted(id) + "}");
+  return answer["text"].Type == Json::String ? answer["text"].Text : "(hidden)";
 }
 
 void BrowserRun::Folder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
@@ -305,6 +346,8 @@ BrowserEnding BrowserRun::Finish() {
   ending.Status = answer["status"].Type == Json::Number ? answer["status"].Int() : -1;
   ending.Report = answer["report"].Text;
   ending.Words = answer["words"].Text;
+  ending.Outcome = answer["outcome"].Text;
+  ending.InView = answer["inView"].Value != 0;
   ending.Bells = answer["bells"].Int();
   return ending;
 }
@@ -327,8 +370,9 @@ double BrowserRun::Value(const std::string& expression) {
 
 void BrowserRun::Close() { Ask("{\"close\": true}"); }
 
-std::vector<std::string> BrowserRun::Requests() {
+std::pair<bool, std::vector<std::string>> BrowserRun::Requests() {
+  const Json answer = Ask("{\"requests\": true}");
   std::vector<std::string> urls;
-  for (const Json& url : Ask("{\"requests\": true}")["requests"].Items) urls.push_back(url.Text);
-  return urls;
+  for (const Json& url : answer["requests"].Items) urls.push_back(url.Text);
+  return {answer["requests"].Type == Json::Array, urls};
 }

@@ -34,6 +34,7 @@ struct BrowserScreen {
   std::vector<std::string> Rows;  // trailing blanks cut
   int Row = 0;                    // the cursor, from 1
   int Column = 0;
+  bool Keys = false;              // the page's keys for the program show
 };
 
 struct BrowserEnding {
@@ -41,38 +42,70 @@ struct BrowserEnding {
   int Status = -1;         // -1 when the run did not end
   std::string Report;      // the failure report line, if any
   std::string Words;       // the exit status in words
+  std::string Outcome;     // what the run did to the game's file, in words
+  bool InView = false;     // the outcome and the status lie in the viewport
   int Bells = 0;
+};
+
+// The download the page offers, as a player saves it by its link.
+struct BrowserDownload {
+  bool Offered = false;
+  std::string Name;        // the name the link saves the file under
+  std::string Words;       // the words beside it
+  bool InView = false;
+  std::vector<uint8_t> Bytes;  // the file it saved
+};
+
+// Where the page's screen lies, in CSS pixels.
+struct BrowserLayout {
+  double PageWidth = 0;    // of the whole page, scrolled or not
+  double ViewWidth = 0;
+  double Left = 0;         // the screen's rows' text, the widest of them
+  double Right = 0;
 };
 
 class BrowserRun {
  public:
-  // The browser ("chromium" or "firefox") started on the page.
+  // The browser ("chromium", "firefox" or "webkit") started on the page.
   explicit BrowserRun(const std::string& browser);
   ~BrowserRun();
 
   // Opens the page afresh, from disk, or served from 127.0.0.1 (Chromium
-  // gives the origin's private file system only to a served page); wrap
-  // is a script that runs in the page before the page's own.
-  void Open(bool served, const std::string& wrap = "");
+  // gives the origin's private file system only to a served page), at
+  // 1280 by 800. Chromium only: wrap is a script that runs in the page
+  // before the page's own, and a phone is a touch screen of 390 by 844.
+  void Open(bool served, const std::string& wrap = "", bool phone = false);
+  // Chromium: the folder at path dragged onto the page from the desktop.
+  void Drop(const std::string& path);
   // The game's folder (Chromium, served), with these files in it.
   void Folder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
-  // The game's file, through the page's file input.
+  // The game's file, through the page's file input; or the file at path.
   void File(const std::string& name, const std::vector<uint8_t>& bytes);
+  void FileAt(const std::string& path);
   void Run(const std::string& game, const std::string& value);
   // Until the row (from 1) starts with text or the run has ended.
   BrowserScreen WaitFor(int row, const std::string& text);
   void Press(const std::string& key);
+  // Chromium: the page's key for the program ("y", "n", "break") tapped.
+  void Tap(const std::string& key);
   BrowserEnding Finish();
+  BrowserLayout Layout();
+  // The download the page offers, saved by its link.
+  BrowserDownload Download();
   // A run answered with y once its prompt shows: the milliseconds from the
   // key to its end, by the page's clock; negative when it did not end.
   double TimedRun(const std::string& game, const std::string& value);
-  // The download the page offers, or the folder's file; none when there is
-  // none (the first is then false).
+  // The download the page offers, or the file of the origin's private
+  // file system; none when there is none (the first is then false).
   std::pair<bool, std::vector<uint8_t>> Read(const std::string& name);
   // What an expression gives in the page, a number (-1 for none).
   double Value(const std::string& expression);
+  // The words of the page's element of that id; "(hidden)" when hidden.
+  std::string Text(const std::string& id);
   void Close();
-  std::vector<std::string> Requests();
+  // Every request the page made; false where the browser cannot tell
+  // (WebKit here).
+  std::pair<bool, std::vector<std::string>> Requests();
 
   // The driver's last error, if any.
   const std::string& Error() const { return error_; }

@@ -1,12 +1,17 @@
 // The web page in real browsers: Chromium, where the page works on the
 // game's folder (a directory of the origin's private file system stands in
 // for the one a player picks: the same kind of handle, through the same
-// code), and Firefox, where it works on a copy of the picked file and
+// code; or a real folder dropped on the page), and Firefox and WebKit
+// (Safari's engine), where it works on a copy of the picked file and
 // offers the patched one for download. Screens row by row as the terminal
 // tests expect them, the file byte for byte, and no request made.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/expected_screens.h"
@@ -41,15 +46,30 @@ struct Case {
   int Value;                        // the dead zone the file ends with, when patched
 };
 
+std::vector<uint8_t> GameFile(const Game& game) {
+  return MakeTarget(GameLayout(game.Sites, AnchorAt, 20000));
+}
+
+// The game's file as a run with value leaves it.
+std::vector<uint8_t> PatchedGameFile(const Game& game, int value) {
+  std::vector<uint8_t> file = GameFile(game);
+  const SiteBytes sites = Written(game.Sites, value, 0xC8);
+  for (size_t row = 0; row < 9; row++) file.at(AnchorAt + game.Sites.Distance[row]) = sites[row];
+  return file;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// The browsers the page runs in: Chromium works on the game's folder, the
+// others on a copy of the picked file, which they offer for download.
 class WebPage : public testing::TestWithParam<std::string> {
  protected:
   bool Chromium() const { return GetParam() == "chromium"; }
 
   // Gives the page the game's file: in Chromium a folder that holds it
-  // (or no file), served; in Firefox through the file input, from disk.
-  void Give(BrowserRun& browser, const std::string& name, const std::vector<uint8_t>& bytes,
-            const std::string& wrap = "") {
-    browser.Open(Chromium(), wrap);
+  // (or no file), served; elsewhere through the file input, from disk.
+  void Give(BrowserRun& browser, const std::string& name, const std::vector<uint8_t>& bytes) {
+    browser.Open(Chromium());
     if (Chromium()) {
       std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"README.TXT", {'h', 'i'}}};
       if (!bytes.empty()) files.push_back({name, bytes});
@@ -58,6 +78,30 @@ class WebPage : public testing::TestWithParam<std::string> {
       browser.File(name, bytes);
     }
     ASSERT_EQ(browser.Error(), "");
+  }
+
+  // The result in words of the game's file, in view at 1280 by 800 after
+  // every run, and the download a player saves: only of a copy that the
+  // run wrote, under the name the file was picked by.
+  BrowserDownload ExpectResult(BrowserRun& browser, const BrowserEnding& ending, const std::string& name,
+                               bool written) {
+    EXPECT_TRUE(ending.InView) << "the result lies outside the view";
+    const BrowserDownload download = browser.Download();
+    if (!written) {
+      EXPECT_TRUE(StartsWith(ending.Outcome, "Nothing was written")) << ending.Outcome;
+      EXPECT_FALSE(download.Offered) << download.Name;
+    } else if (Chromium()) {
+      EXPECT_TRUE(StartsWith(ending.Outcome, name + " in the folder ")) << ending.Outcome;
+      EXPECT_NE(ending.Outcome.find(" was written"), std::string::npos) << ending.Outcome;
+      EXPECT_FALSE(download.Offered);
+    } else {
+      EXPECT_TRUE(StartsWith(ending.Outcome, "Your " + name + " is not changed yet")) << ending.Outcome;
+      EXPECT_TRUE(download.Offered);
+      EXPECT_TRUE(download.InView);
+      EXPECT_EQ(download.Name, name);
+      EXPECT_NE(download.Words.find("(1)"), std::string::npos) << download.Words;
+    }
+    return download;
   }
 
   void RunCase(BrowserRun& browser, const Case& c) {
@@ -74,6 +118,7 @@ class WebPage : public testing::TestWithParam<std::string> {
         const BrowserScreen prompt = browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
         EXPECT_EQ(prompt.Rows, WithoutTrailingBlanks(Then(Warning(c.Program.Profile), {}))) << value;
         EXPECT_EQ(prompt.Column, 65) << value;
+        EXPECT_TRUE(prompt.Keys) << value;
         browser.Press(c.Key);
       }
       ending = browser.Finish();
@@ -81,10 +126,15 @@ class WebPage : public testing::TestWithParam<std::string> {
     }
     const Rows rows = c.WholeScreen ? Then(c.After, {}) : Then(Banner(c.Program.Profile), c.After);
     EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(rows));
+    EXPECT_FALSE(ending.Screen.Keys);
     EXPECT_EQ(ending.Status, c.Status) << ending.Words;
     EXPECT_NE(ending.Words.find("Exit status " + std::to_string(c.Status) + ": "), std::string::npos)
         << ending.Words;
-    const auto [there, bytes] = browser.Read(c.FileName);
+    const BrowserDownload download = ExpectResult(browser, ending, c.FileName, c.Left == Outcome::Patched);
+    // The game's file as the run left it: the folder's, or the copy saved.
+    std::vector<uint8_t> bytes = download.Bytes;
+    bool there = download.Offered;
+    if (Chromium()) std::tie(there, bytes) = browser.Read(c.FileName);
     switch (c.Left) {
       case Outcome::Patched:
         ASSERT_TRUE(there);
@@ -93,7 +143,6 @@ class WebPage : public testing::TestWithParam<std::string> {
         EXPECT_EQ(WithSitesOf(c.Program.Sites, bytes, c.File, AnchorAt), c.File);
         break;
       case Outcome::Unchanged:
-        // Firefox offers no download for a run that did not patch.
         if (Chromium()) {
           EXPECT_EQ(bytes, c.File);
         } else {
@@ -104,14 +153,13 @@ class WebPage : public testing::TestWithParam<std::string> {
         EXPECT_FALSE(there);
         break;
     }
-    EXPECT_EQ(browser.Requests(), std::vector<std::string>{});
+    const auto [known, requests] = browser.Requests();
+    if (known) EXPECT_EQ(requests, std::vector<std::string>{});
   }
 };
 
-std::vector<uint8_t> GameFile(const Game& game) {
-  return MakeTarget(GameLayout(game.Sites, AnchorAt, 20000));
-}
-
+// The module's room for the value, its terminating NUL aside.
+const size_t TailRoom = 1023;
 
 }  // namespace
 
@@ -122,7 +170,7 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
       {"patch", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "y", PatchedRows(k), false, 0, Outcome::Patched, 5},
       {"patch again with another value", Keldra, GameFile(Keldra), "RB.EXE", {"5", "$14"}, "y", PatchedRows(k),
        false, 0, Outcome::Patched, 20},
-      {"restore", Vansor, GameFile(Vansor), "ap.exe", {"12", "0"}, "y", RestoredRows(v), false, 0,
+      {"restore", Vansor, PatchedGameFile(Vansor, 20), "ap.exe", {"0"}, "y", RestoredRows(v), false, 0,
        Outcome::Patched, 0},
       {"cancel at the prompt", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "n",
        CancelledScreen(k), true, 0, Outcome::Unchanged, 0},
@@ -138,13 +186,183 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
       {"33", Vansor, {}, "AP.EXE", {"33"}, nullptr, SyntaxError(v), false, 0, Outcome::NoFile, 0},
       {"$21", Keldra, {}, "RB.EXE", {"$21"}, nullptr, SyntaxError(k), false, 0, Outcome::NoFile, 0},
       {"text", Vansor, {}, "AP.EXE", {"five"}, nullptr, SyntaxError(v), false, 0, Outcome::NoFile, 0},
+      // A value the module's room holds whole is read; one it would cut is
+      // no value at all, as a cut DOS command tail.
+      {"a value that just fits", Keldra, GameFile(Keldra), "RB.EXE", {std::string(TailRoom - 2, ' ') + "10"}, "n",
+       CancelledScreen(k), true, 0, Outcome::Unchanged, 0},
+      {"a value one byte too long", Keldra, {}, "RB.EXE", {std::string(TailRoom - 1, ' ') + "10"}, nullptr,
+       SyntaxError(k), false, 0, Outcome::NoFile, 0},
   };
   BrowserRun browser(GetParam());
   for (const Case& c : cases) RunCase(browser, c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Browsers, WebPage, testing::Values("chromium", "firefox"),
+// A run that writes nothing offers nothing, even after one that did, and
+// never another game's file: patch RB.EXE, run again and cancel, then the
+// other game, whose file is not there.
+TEST_P(WebPage, OffersOnlyWhatTheRunWrote) {
+  const TargetProfile& k = KeldraProfile;
+  const std::vector<uint8_t> game = GameFile(Keldra);
+  BrowserRun browser(GetParam());
+  Give(browser, "rb.exe", game);
+  struct Step {
+    const char* Program;
+    const char* Key;
+    Rows Screen;
+    bool Written;
+  } steps[] = {
+      {"keldra", "y", PatchedScreen(k), true},
+      {"keldra", "n", CancelledScreen(k), false},
+      {"vansor", "y", MissingScreen(VansorProfile), false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Program + std::string(" ") + step.Key);
+    browser.Run(step.Program, "5");
+    browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+    browser.Press(step.Key);
+    const BrowserEnding ending = browser.Finish();
+    ASSERT_EQ(browser.Error(), "");
+    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(step.Screen));
+    ExpectResult(browser, ending, "rb.exe", step.Written);
+  }
+}
+
+// Before a run the page says what it still needs, and shows no screen;
+// once a folder or file is given, it says which it works on, and what the
+// next one replaces.
+TEST_P(WebPage, SaysWhatItWorksOnAndWhatIsMissing) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteBytes(dir.File("RB.EXE"), GameFile(Keldra)));
+  ASSERT_TRUE(WriteBytes(dir.File("rb.exe"), GameFile(Keldra)));
+  const std::string folder = dir.Path().substr(dir.Path().rfind('/') + 1);
+  const std::string there = Chromium() ? "the game's folder" : "the game's file";
+  const std::string copy = "the file rb.exe (20,000 bytes), as a copy in memory";
+  BrowserRun browser(GetParam());
+  browser.Open(false);
+  EXPECT_EQ(browser.Text("screen"), "(hidden)");
+  EXPECT_EQ(browser.Text("missing"), "Still needed: the dead zone value and " + there + ".");
+  browser.Run("keldra", "5");
+  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+  browser.Press("n");
+  browser.Finish();
+  EXPECT_EQ(browser.Text("missing"), "Still needed: " + there + ".");
+  if (Chromium()) {
+    browser.Drop(dir.Path());
+    EXPECT_EQ(browser.Text("source"), "The page works on the folder " + folder + ", in place.");
+    browser.FileAt(dir.File("rb.exe"));
+    EXPECT_EQ(browser.Text("source"),
+              "The page works on " + copy + ". It replaces the folder " + folder + ", in place.");
+  } else {
+    browser.FileAt(dir.File("RB.EXE"));
+    browser.FileAt(dir.File("rb.exe"));
+    EXPECT_EQ(browser.Text("source"), "The page works on " + copy +
+                                          ". It replaces the file RB.EXE (20,000 bytes), as a copy in memory.");
+  }
+  EXPECT_EQ(browser.Text("missing"), "");
+  EXPECT_EQ(browser.Error(), "");
+}
+
+// A file of 2 GiB or more is no game of these: the page takes its size
+// from the file, reads none of it, and writes nothing, in a folder (a real
+// one, dropped on the page) as on a copy. A sparse file: it takes no room.
+TEST_P(WebPage, AFileOf2GiBIsRefusedUnread) {
+  ScratchDir dir;
+  const std::string path = dir.File("RB.EXE");
+  ASSERT_TRUE(WriteBytes(path, GameFile(Keldra)));
+  ASSERT_EQ(truncate(path.c_str(), off_t{1} << 31), 0);
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  BrowserRun browser(GetParam());
+  browser.Open(false);
+  if (Chromium()) {
+    browser.Drop(dir.Path());
+  } else {
+    browser.FileAt(path);
+  }
+  browser.Run("keldra", "5");
+  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+  browser.Press("y");
+  const BrowserEnding ending = browser.Finish();
+  ASSERT_EQ(browser.Error(), "");
+  EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(RefusedScreen(KeldraProfile, 0)));
+  EXPECT_EQ(ending.Status, 0) << ending.Words << " " << ending.Report;
+  EXPECT_LT(browser.Value("window.testBytesRead"), 1 << 20);
+  ExpectResult(browser, ending, "RB.EXE", false);
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_blocks, before.st_blocks);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, WebPage, testing::Values("chromium", "firefox", "webkit"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A phone with only its touch screen and no folder picker, as on Android
+// and iOS: the page's own keys answer the prompt, as the keyboard's do,
+// and the screen's 80 columns fit its width with no sideways scroll.
+TEST(WebPhone, ThePagesKeysAnswerThePromptAndTheScreenFits) {
+  const TargetProfile& k = KeldraProfile;
+  const std::vector<uint8_t> game = GameFile(Keldra);
+  struct Tap {
+    const char* Key;
+    Rows Screen;
+    int Status;
+    bool Written;
+  } taps[] = {
+      {"y", PatchedScreen(k), 0, true},
+      {"n", CancelledScreen(k), 0, false},
+      {"break", BrokenAtThePromptScreen(k), 255, false},
+  };
+  BrowserRun browser("chromium");
+  for (const Tap& tap : taps) {
+    SCOPED_TRACE(tap.Key);
+    browser.Open(false, "delete window.showDirectoryPicker;", true);
+    browser.File("RB.EXE", game);
+    browser.Run("keldra", "5");
+    const BrowserScreen prompt = browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+    EXPECT_TRUE(prompt.Keys);
+    const BrowserLayout layout = browser.Layout();
+    EXPECT_LE(layout.PageWidth, layout.ViewWidth);
+    EXPECT_GE(layout.Left, 0);
+    EXPECT_LE(layout.Right, layout.ViewWidth);
+    browser.Tap(tap.Key);
+    const BrowserEnding ending = browser.Finish();
+    ASSERT_EQ(browser.Error(), "");
+    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(tap.Screen));
+    EXPECT_FALSE(ending.Screen.Keys);
+    EXPECT_EQ(ending.Status, tap.Status);
+    const BrowserDownload download = browser.Download();
+    EXPECT_EQ(download.Offered, tap.Written);
+    if (tap.Written) {
+      EXPECT_EQ(SitesOf(KeldraSites, download.Bytes, AnchorAt), Written(KeldraSites, 5, 0xC8));
+    }
+  }
+}
+
+// A real folder on the disk, dragged onto the page, is worked on in place:
+// the file there is patched, and the page says it was written.
+TEST(WebFolder, ADroppedFolderIsPatchedInPlace) {
+  ScratchDir dir;
+  const std::vector<uint8_t> game = GameFile(Keldra);
+  ASSERT_TRUE(WriteBytes(dir.File("RB.EXE"), game));
+  BrowserRun browser("chromium");
+  browser.Open(false);
+  browser.Drop(dir.Path());
+  browser.Run("keldra", "31");
+  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+  browser.Press("y");
+  const BrowserEnding ending = browser.Finish();
+  ASSERT_EQ(browser.Error(), "");
+  EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(PatchedScreen(KeldraProfile)));
+  const std::string folder = dir.Path().substr(dir.Path().rfind('/') + 1);
+  EXPECT_TRUE(StartsWith(ending.Outcome, "RB.EXE in the folder " + folder + " was written")) << ending.Outcome;
+  EXPECT_FALSE(browser.Download().Offered);
+  const std::vector<uint8_t> after = ReadBytes(dir.File("RB.EXE"));
+  ASSERT_EQ(after.size(), game.size());
+  EXPECT_EQ(SitesOf(KeldraSites, after, AnchorAt), Written(KeldraSites, 31, 0xC8));
+  EXPECT_EQ(WithSitesOf(KeldraSites, after, game, AnchorAt), game);
+}
 
 namespace {
 
