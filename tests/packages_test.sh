@@ -194,19 +194,29 @@ documents)
   for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT} "$build/docs/keldra.6"; do
     grep -qF "$web_name" "$doc" || fail "$doc does not name $web_name"
   done
-  # The README's performance table gives the sizes of the programs as
+  # The developers' performance table gives the sizes of the programs as
   # they are built (a benchmark run pasted after a change of size).
+  developing=$source/docs/DEVELOPING.md
   for program in "$build/dos/KELDRA.COM" "$build/dos/VANSOR.COM" "$build/win/keldra.exe" "$build/win/vansor.exe"; do
     [ -f "$program" ] || continue
     name=${program##*/}
-    row=$(grep -E "^\| size of $name( |\|)" "$readme") || fail "README: no size row for $name"
+    row=$(grep -E "^\| size of $name( |\|)" "$developing") || fail "DEVELOPING.md: no size row for $name"
     [[ "$row" == *"| $(stat -c %s "$program") bytes |"* ]] ||
-      fail "README: $row, but $name is $(stat -c %s "$program") bytes (paste a run of ./dev.sh bench)"
+      fail "DEVELOPING.md: $row, but $name is $(stat -c %s "$program") bytes (paste a run of ./dev.sh bench)"
   done
   # The web page says in words what each code of its own means, and has
   # words for no other.
   if [ -f "$web_page" ]; then
-    page_codes=$(sed -n '/^const ENDINGS = {/,/^};/p' "$web_page" | grep -o '\b[0-9]\+:' | tr -d ':' | sort -n | tr '\n' ' ')
+    # Its words are keyed by the failure codes' names, whose numbers the
+    # page holds as the build took them from the programs' own header.
+    page_codes=$(sed -n '/^const ENDINGS = {/,/^};/p' "$web_page" | grep -o '\[[A-Za-z.]*\]:' | tr -d '[]:' |
+      while read -r name; do
+        case $name in
+          InterruptedStatus) sed -n 's/^const InterruptedStatus = \([0-9]*\);$/\1/p' "$web_page" ;;
+          FailureCode.*) sed -n "/^const FailureCode = /,/^});/s/^  ${name#FailureCode.}: \([0-9]*\),$/\1/p" "$web_page" ;;
+          *) echo "?$name" ;;
+        esac
+      done | sort -n | tr '\n' ' ')
     [ "$page_codes" = "$(codes_of web)" ] || fail "web page codes: $page_codes, the table's: $(codes_of web)"
   fi
   # The Windows texts are about the Windows programs: the .EXE to put in
@@ -227,9 +237,17 @@ commands)
   # What the README and the documents tell a player to type, typed as
   # they say it, on the packages as built.
   readme=$source/README.md
+  # Every download the README names is one the build made, by its real
+  # name, so that a name copied from it is the release's.
+  named=$(grep -oE 'keldra-vansor[-_][0-9A-Za-z._-]+\.(zip|deb|tar\.gz|html)' "$readme" | sort -u)
+  [ -n "$named" ] || fail "README: names no download"
+  for name in $named; do
+    [ -f "$build/$name" ] || fail "README: names $name, which the build did not make"
+  done
+  grep -qE 'keldra-vansor[-_]VERSION' "$readme" && fail "README: a download named with VERSION, not the release"
   # Each ZIP's row lists exactly the files the ZIP holds.
   for zip in dos windows; do
-    row=$(grep -F "| \`keldra-vansor-VERSION-$zip.zip\`: " "$readme") || fail "README: no row for the $zip ZIP"
+    row=$(grep -F "| \`keldra-vansor-$version-$zip.zip\`: " "$readme") || fail "README: no row for the $zip ZIP"
     listed=$(sed 's/^.*-'"$zip"'\.zip`: \([^;(]*\).*$/\1/' <<< "$row" | grep -o '`[^`]*`' | tr -d '`' | LC_ALL=C sort)
     expect_files "README's $zip row" "$listed" $(zip_files "$build/keldra-vansor-$version-$zip.zip")
   done

@@ -129,7 +129,9 @@ class OpenFile {
 
 // The page's file calls, as the module imports them, for one run on one
 // folder or copy. The run's writes are recorded in written: each file the
-// page wrote, with the bytes it left there.
+// page wrote, with the bytes it left there; and in heldAlready, each file
+// the run wrote bytes to that it held already, which the page then left
+// as it was.
 const MOST_OPEN_FILES = 16;
 
 function fileCalls(run) {
@@ -203,6 +205,8 @@ function fileCalls(run) {
       if (changed) {
         await folder.write(file.entry, file.bytes, from, to);
         run.written.set(file.entry, file.bytes);
+      } else if (!run.written.has(file.entry)) {
+        run.heldAlready.add(file.entry);
       }
       file.disk = new Version(file.bytes.length, file.bytes, await folder.stamp(file.entry));
       file.dirty = null;

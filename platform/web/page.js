@@ -103,6 +103,9 @@ function tellResult(program, folder, run, status) {
   let outcome;
   if (!page.source) {
     outcome = 'Nothing was written: no folder or file was chosen.';
+  } else if (!written && run.heldAlready.size > 0) {
+    outcome = 'Nothing was written: ' + folder.where([...run.heldAlready][0]) +
+      ' held these bytes already, and is as it was.';
   } else if (!written) {
     outcome = 'Nothing was written: ' + folder.unchanged() + '.';
   } else if (folder instanceof CopyInMemory) {

@@ -16,6 +16,7 @@ class Run {
     this.keys = new Keys();
     this.report = '';
     this.written = new Map();  // each file the run wrote, with its bytes
+    this.heldAlready = new Set();  // each file that held what the run wrote
     this.exports = null;
     this.view = null;
     this.answer = 0;

@@ -172,6 +172,8 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
        false, 0, Outcome::Patched, 20},
       {"restore", Vansor, PatchedGameFile(Vansor, 20), "ap.exe", {"0"}, "y", RestoredRows(v), false, 0,
        Outcome::Patched, 0},
+      {"patch with the bytes the file holds", Keldra, PatchedGameFile(Keldra, 5), "RB.EXE", {"5"}, "y",
+       PatchedRows(k), false, 0, Outcome::Unchanged, 0},
       {"cancel at the prompt", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "n",
        CancelledScreen(k), true, 0, Outcome::Unchanged, 0},
       {"Ctrl-C at the prompt", Vansor, GameFile(Vansor), "AP.EXE", {"5"}, "Control+c",
