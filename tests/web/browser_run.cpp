@@ -275,10 +275,12 @@ Json BrowserRun::Ask(const std::string& command) {
   }
 }
 
-void BrowserRun::Open(bool served, const std::string& wrap, bool phone) {
+void BrowserRun::Open(bool served, const std::string& wrap, int touchWidth, int touchHeight) {
   std::string command = std::string("{\"open\": ") + (served ? "\"served\"" : "\"file\"");
   if (!wrap.empty()) command += ", \"wrap\": " + Quoted(wrap);
-  if (phone) command += ", \"phone\": true";
+  if (touchWidth > 0) {
+    command += ", \"touch\": [" + std::to_string(touchWidth) + ", " + std::to_string(touchHeight) + "]";
+  }
   Ask(command + "}");
 }
 

@@ -73,8 +73,9 @@ class BrowserRun {
   // Opens the page afresh, from disk, or served from 127.0.0.1 (Chromium
   // gives the origin's private file system only to a served page), at
   // 1280 by 800. Chromium only: wrap is a script that runs in the page
-  // before the page's own, and a phone is a touch screen of 390 by 844.
-  void Open(bool served, const std::string& wrap = "", bool phone = false);
+  // before the page's own, and a touch screen of width by height takes the
+  // place of the mouse and the window (none for 0).
+  void Open(bool served, const std::string& wrap = "", int touchWidth = 0, int touchHeight = 0);
   // Chromium: the folder at path dragged onto the page from the desktop.
   void Drop(const std::string& path);
   // The game's folder (Chromium, served), with these files in it.

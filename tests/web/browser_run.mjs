@@ -9,11 +9,11 @@
 // It reads one command a line (JSON) on standard input and answers each
 // with one line (JSON) on standard output, {"error": "..."} when it fails:
 //
-//   {"open": "file"|"served", "wrap": SCRIPT, "phone": true}  the page, from
-//        disk or from a server of its own on 127.0.0.1, at 1280 by 800;
-//        Chromium only: SCRIPT runs in the page before the page's own, to
-//        stand in for the browser's refusals, and "phone" is a touch
-//        screen of 390 by 844
+//   {"open": "file"|"served", "wrap": SCRIPT, "touch": [WIDTH, HEIGHT]}  the
+//        page, from disk or from a server of its own on 127.0.0.1, at 1280
+//        by 800; Chromium only: SCRIPT runs in the page before the page's
+//        own, to stand in for the browser's refusals, and "touch" is a
+//        touch screen of that size (a phone's, a tablet's)
 //   {"folder": [[NAME, BASE64], ...]}  Chromium: a folder of the origin's
 //        private file system with those files, given to the page as the
 //        folder a player picks
@@ -104,14 +104,17 @@ class Puppeteer {
     this.downloads = true;
   }
 
-  async goto(url, { wrap, phone }) {
+  async goto(url, { wrap, touch }) {
     if (this.page) await this.page.close().catch(() => {});
     const page = this.page = await this.browser.newPage();
     this.requests = [];
     page.on('request', (request) => {
       if (request.url() !== url) this.requests.push(request.url());
     });
-    if (phone) await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    if (touch) {
+      const [width, height] = touch;
+      await page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    }
     if (wrap) await page.evaluateOnNewDocument(wrap);
     if (this.chromium) {
       const session = await page.createCDPSession();
@@ -156,8 +159,8 @@ class WebKit {
     this.requests = null;
     this.downloads = false;
   }
-  async goto(url, { wrap, phone }) {
-    if (wrap || phone) throw new Error('WebKit takes no script before the page, nor a phone\'s screen');
+  async goto(url, { wrap, touch }) {
+    if (wrap || touch) throw new Error('WebKit takes no script before the page, nor a touch screen');
     await this.session.goto(url);
   }
   evaluate(fn, ...args) { return this.session.evaluate(fn, ...args); }
@@ -250,7 +253,7 @@ const commands = {
       await serve();
       url = `http://127.0.0.1:${server.address().port}/`;
     }
-    await browser.goto(url, { wrap: command.wrap, phone: command.phone });
+    await browser.goto(url, { wrap: command.wrap, touch: command.touch });
     await browser.evaluate(addHelpers);
     return {};
   },

@@ -300,10 +300,11 @@ TEST_P(WebPage, AFileOf2GiBIsRefusedUnread) {
 INSTANTIATE_TEST_SUITE_P(Browsers, WebPage, testing::Values("chromium", "firefox", "webkit"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A phone with only its touch screen and no folder picker, as on Android
-// and iOS: the page's own keys answer the prompt, as the keyboard's do,
-// and the screen's 80 columns fit its width with no sideways scroll.
-TEST(WebPhone, ThePagesKeysAnswerThePromptAndTheScreenFits) {
+// A phone and a tablet with only their touch screens and no folder
+// picker, as on Android and iOS: the page's own keys answer the prompt, as
+// the keyboard's do, and the screen's 80 columns fit the width with no
+// sideways scroll.
+TEST(WebTouch, ThePagesKeysAnswerThePromptAndTheScreenFits) {
   const TargetProfile& k = KeldraProfile;
   const std::vector<uint8_t> game = GameFile(Keldra);
   struct Tap {
@@ -316,28 +317,33 @@ TEST(WebPhone, ThePagesKeysAnswerThePromptAndTheScreenFits) {
       {"n", CancelledScreen(k), 0, false},
       {"break", BrokenAtThePromptScreen(k), 255, false},
   };
+  const std::pair<int, int> screens[] = {{390, 844}, {820, 1180}, {320, 640}};
   BrowserRun browser("chromium");
-  for (const Tap& tap : taps) {
-    SCOPED_TRACE(tap.Key);
-    browser.Open(false, "delete window.showDirectoryPicker;", true);
-    browser.File("RB.EXE", game);
-    browser.Run("keldra", "5");
-    const BrowserScreen prompt = browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-    EXPECT_TRUE(prompt.Keys);
-    const BrowserLayout layout = browser.Layout();
-    EXPECT_LE(layout.PageWidth, layout.ViewWidth);
-    EXPECT_GE(layout.Left, 0);
-    EXPECT_LE(layout.Right, layout.ViewWidth);
-    browser.Tap(tap.Key);
-    const BrowserEnding ending = browser.Finish();
-    ASSERT_EQ(browser.Error(), "");
-    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(tap.Screen));
-    EXPECT_FALSE(ending.Screen.Keys);
-    EXPECT_EQ(ending.Status, tap.Status);
-    const BrowserDownload download = browser.Download();
-    EXPECT_EQ(download.Offered, tap.Written);
-    if (tap.Written) {
-      EXPECT_EQ(SitesOf(KeldraSites, download.Bytes, AnchorAt), Written(KeldraSites, 5, 0xC8));
+  for (const auto& [width, height] : screens) {
+    for (const Tap& tap : taps) {
+      SCOPED_TRACE(std::to_string(width) + " by " + std::to_string(height) + ", " + tap.Key);
+      browser.Open(false, "delete window.showDirectoryPicker;", width, height);
+      browser.File("RB.EXE", game);
+      browser.Run("keldra", "5");
+      const BrowserScreen prompt = browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+      EXPECT_TRUE(prompt.Keys);
+      const BrowserLayout layout = browser.Layout();
+      EXPECT_LE(layout.PageWidth, layout.ViewWidth);
+      EXPECT_EQ(layout.ViewWidth, width);
+      EXPECT_GE(layout.Left, 0);
+      EXPECT_LE(layout.Right, layout.ViewWidth);
+      browser.Tap(tap.Key);
+      const BrowserEnding ending = browser.Finish();
+      ASSERT_EQ(browser.Error(), "");
+      EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(tap.Screen));
+      EXPECT_FALSE(ending.Screen.Keys);
+      EXPECT_EQ(ending.Status, tap.Status);
+      EXPECT_TRUE(ending.InView);
+      const BrowserDownload download = browser.Download();
+      EXPECT_EQ(download.Offered, tap.Written);
+      if (tap.Written) {
+        EXPECT_EQ(SitesOf(KeldraSites, download.Bytes, AnchorAt), Written(KeldraSites, 5, 0xC8));
+      }
     }
   }
 }
