@@ -190,6 +190,22 @@ documents)
       $(sed -n 's/^const uint8_t InterruptedStatus = \([0-9]*\);/\1/p' "$source/platform/failure_codes.h"); do
     grep -q "^$code " "$table" || fail "failure code $code of platform/failure_codes.h is not in $table"
   done
+  # Of the two games only RB.EXE has a guarded site, the byte that every
+  # run sets to 255 when it holds more than 160: only KELDRA's documents
+  # say that 0 gives back all but one byte, and VANSOR's say that 0 gives
+  # AP.EXE back exactly.
+  for doc in "$build"/docs/KELDRA.{DOC,TXT}; do
+    text=$(tr -s '\r\n ' '  ' < "$doc")
+    grep -qF "All but one: one byte of RB.EXE that holds more than 160 is set to 255 by every run" <<< "$text" ||
+      fail "$doc does not say that a byte of RB.EXE is set to 255 by every run"
+    grep -qF "exactly as the game shipped them" <<< "$text" && fail "$doc says that 0 gives RB.EXE back exactly"
+  done
+  for doc in "$build"/docs/VANSOR.{DOC,TXT}; do
+    text=$(tr -s '\r\n ' '  ' < "$doc")
+    grep -qF "AP.EXE then holds the game's own bytes again, exactly as the game shipped them." <<< "$text" ||
+      fail "$doc does not say that 0 gives AP.EXE back exactly"
+    grep -qE "All but one|set to 255" <<< "$text" && fail "$doc says that a byte of AP.EXE is set by every run"
+  done
   # Every document names the web page by the file the build makes.
   for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT} "$build/docs/keldra.6"; do
     grep -qF "$web_name" "$doc" || fail "$doc does not name $web_name"

@@ -168,7 +168,8 @@ TEST_P(WriteFaults, KilledAtAnyCallOnTheTargetLeavesItWholeOrUntouched) {
 }
 
 // A failure while the span is written or flushed puts the original bytes
-// back before the report; one before it writes nothing.
+// back before the report; one before it writes nothing. A write that a
+// signal interrupts before it wrote a byte is no failure: it is made again.
 TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
   struct Case {
     const char* Call;
@@ -185,6 +186,7 @@ TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
       {"lseek", -1, "EIO", 162, Locating(39), "  RB.EXE Is Unchanged"},
       {"read", -1, "EIO", 162, Locating(39), ""},
       {"flock", 1, "ENOMEM", 203, "", ""},
+      {"write", 1, "EINTR", 0, Locating(39), Patched},
   };
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
@@ -197,12 +199,29 @@ TEST_P(WriteFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
                               GetParam()));
     const int status = run.Finish();
     EXPECT_TRUE(ExitedWith(status, c.Code)) << c.Call << " " << c.Error << ": " << status;
-    ExpectReport(run.Stdout(), c.Code);
+    if (c.Code != 0) {
+      ExpectReport(run.Stdout(), c.Code);
+    } else {
+      EXPECT_EQ(run.Stdout(), "");
+    }
     EXPECT_EQ(run.Row(9), c.Row9) << c.Call;
     EXPECT_EQ(run.Row(10), c.Row10) << c.Call << " " << c.Error;
     EXPECT_TRUE(run.ModeRestored());
-    EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << c.Call << " " << c.Error;
+    EXPECT_EQ(OutcomeOf(t), c.Code == 0 ? Outcome::Patched : Outcome::Unchanged) << c.Call << " " << c.Error;
   }
+}
+
+// Every read of the file brings fewer bytes than asked, long before its
+// end: the program asks for the rest, and patches as with whole reads.
+TEST(Faults, ShortReadsBeforeTheEndAreReadOn) {
+  ScratchDir dir;
+  const Target t = MakeGame(dir.Path());
+  TerminalRun run(KeldraRun(dir.Path(), {"/usr/bin/env", std::string("LD_PRELOAD=") + SHORT_READ_SHIM}));
+  EXPECT_TRUE(ExitedWith(run.Finish(), 0));
+  EXPECT_EQ(run.Row(9), Locating(39));
+  EXPECT_EQ(run.Row(10), Patched);
+  EXPECT_EQ(run.Stdout(), "");
+  EXPECT_EQ(OutcomeOf(t), Outcome::Patched);
 }
 
 // A write the system cuts short part way through the span, as a full disk
