@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -297,6 +298,46 @@ TEST_P(WebPage, AFileOf2GiBIsRefusedUnread) {
   EXPECT_EQ(after.st_mtime, before.st_mtime);
 }
 
+// Ctrl-C pressed right after the answer, on a small file in a folder and
+// while a large one is opened and scanned: the run ends with ^C where it
+// stood and 255, and the file is whole, patched or as it was. (A small
+// file's copy in memory is patched without a turn of the browser's event
+// loop after the answer, so the key comes after the run's end there.)
+TEST_P(WebPage, CtrlCAfterTheAnswerEndsTheRun) {
+  const Rows patched = WithoutTrailingBlanks(PatchedScreen(KeldraProfile));
+  BrowserRun browser(GetParam());
+  for (const uint32_t size : {20000u, 16u << 20}) {
+    if (size < (1u << 20) && !Chromium()) continue;
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> game = MakeTarget(GameLayout(KeldraSites, AnchorAt, size));
+    Give(browser, "RB.EXE", game);
+    browser.Run("keldra", "5");
+    browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+    browser.Press("y");
+    browser.Press("Control+c");
+    const BrowserEnding ending = browser.Finish();
+    ASSERT_EQ(browser.Error(), "");
+    EXPECT_EQ(ending.Status, 255) << ending.Words;
+    // The screen up to where the run stood, then ^C.
+    const std::vector<std::string>& rows = ending.Screen.Rows;
+    const auto broken = std::find_if(rows.begin(), rows.end(),
+                                     [](const std::string& row) { return row.find("^C") != std::string::npos; });
+    ASSERT_NE(broken, rows.end());
+    const size_t at = static_cast<size_t>(broken - rows.begin());
+    EXPECT_TRUE(std::equal(rows.begin(), broken, patched.begin())) << *broken;
+    EXPECT_EQ(broken->substr(0, broken->size() - 2), patched[at].substr(0, broken->size() - 2));
+    std::vector<uint8_t> bytes = game;
+    if (Chromium()) {
+      bytes = browser.Read("RB.EXE").second;
+    } else if (const BrowserDownload download = browser.Download(); download.Offered) {
+      bytes = download.Bytes;
+    }
+    ASSERT_EQ(bytes.size(), game.size());
+    const bool whole = SitesOf(KeldraSites, bytes, AnchorAt) == Written(KeldraSites, 5, 0xC8);
+    EXPECT_TRUE(bytes == game || (whole && WithSitesOf(KeldraSites, bytes, game, AnchorAt) == game));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Browsers, WebPage, testing::Values("chromium", "firefox", "webkit"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -400,10 +441,39 @@ const char ReplacedAfterTheScan[] =
     "};";
 const char KeepCreateWritable[] = "const createWritable = FileSystemFileHandle.prototype.createWritable;";
 
+// The browser's error of that name at the page's first read of the file
+// (the test's own read of it afterwards goes through), or at its write.
+std::string ThrownAtTheOpen(const std::string& name) {
+  return "const getFile = FileSystemFileHandle.prototype.getFile; let reads = 0;"
+         "FileSystemFileHandle.prototype.getFile = async function () {"
+         "  if (++reads === 1) throw new DOMException('refused', '" + name + "');"
+         "  return getFile.call(this);"
+         "};";
+}
+std::string ThrownAtTheWrite(const std::string& name) {
+  return std::string(KeepCreateWritable) +
+         "FileSystemFileHandle.prototype.createWritable = async function (options) {"
+         "  if (options && options.keepExistingData) throw new DOMException('refused', '" + name + "');"
+         "  return createWritable.call(this, options);"
+         "};";
+}
+
+// The errors a browser's file system gives, and the failure code each
+// stands for in the page (one it does not name is any other failure).
+const struct {
+  const char* Name;
+  int Code;
+} BrowserErrors[] = {
+    {"NotAllowedError", 5},  {"SecurityError", 5},          {"TypeMismatchError", 5},
+    {"NotFoundError", 2},    {"NoModificationAllowedError", 33}, {"QuotaExceededError", 101},
+    {"NotReadableError", 162}, {"UnknownError", 241},
+};
+
 }  // namespace
 
 // In a folder: what the browser refuses or changes ends the run as on
-// the other platforms, and the file is whole or as it was.
+// the other platforms, and the file is whole or as it was; each error of
+// the browser's, at the open or at the write, with its own code.
 TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
   BrowserRun browser("chromium");
   const std::vector<uint8_t> game = GameFile(Keldra);
@@ -416,15 +486,27 @@ TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
     const char* Report;
     std::vector<uint8_t> File;
   };
-  const Fault faults[] = {
+  std::vector<Fault> faults = {
       {"no write permission", DeniedPermission, UpToTheOpen(k), 5, "005", game},
       {"write refused", std::string(KeepCreateWritable) + RefusedWrite,
        Plus(UpToTheScan(k), {"  RB.EXE Is Unchanged"}), 5, "005", game},
       {"replaced after the scan", std::string(KeepCreateWritable) + ReplacedAfterTheScan, RefusedRows(k), 0, nullptr,
        {1, 2, 3}},
   };
+  std::vector<std::string> codes;
+  for (const auto& error : BrowserErrors) {
+    char code[4];
+    snprintf(code, sizeof code, "%03d", error.Code);
+    codes.push_back(code);
+  }
+  for (size_t i = 0; i < codes.size(); i++) {
+    const auto& error = BrowserErrors[i];
+    faults.push_back({error.Name, ThrownAtTheOpen(error.Name), UpToTheOpen(k), error.Code, codes[i].c_str(), game});
+    faults.push_back({error.Name, ThrownAtTheWrite(error.Name), Plus(UpToTheScan(k), {"  RB.EXE Is Unchanged"}),
+                      error.Code, codes[i].c_str(), game});
+  }
   for (const Fault& f : faults) {
-    SCOPED_TRACE(f.Name);
+    SCOPED_TRACE(f.Name + std::string(f.Wrap.find("getFile") != std::string::npos ? " at the open" : ""));
     browser.Open(true, f.Wrap);
     browser.Folder({{"RB.EXE", game}});
     browser.Run("keldra", "5");
