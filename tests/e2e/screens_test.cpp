@@ -54,6 +54,7 @@ struct SiteCase {
   Verdict Ends;
   SiteBytes After;                  // the sites after the last run, when patched
   Where Runs;
+  uint32_t Anchor = AnchorAt;       // where the first signature starts
 };
 
 // The game's file with some rows' bytes laid over its own.
@@ -111,6 +112,15 @@ std::vector<SiteCase> SiteCases() {
       {"RB.EXE copied as AP.EXE", vansor, GameLayout(k, AnchorAt, 20000), {"5"}, refused, {}, host},
       {"AP.EXE 3C 09 73", vansor, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, refused, {}, everywhere},
       {"AP.EXE 20 then 0", vansor, Laid(v, 0, {}), {"20", "0"}, asItWas, Written(v, 0, 0), host},
+      // The first signature where a search of the buffer ends: in the
+      // last bytes of a 2048-byte block, and just before and at the place
+      // of a progress dot (after every 501 outer reads of 20000 bytes).
+      {"first signature at 2038", keldra, GameLayout(k, 2038, 20000), {"5"}, patched, fiveGuarded, everywhere, 2038},
+      {"first signature at 2046", keldra, GameLayout(k, 2046, 20000), {"5"}, patched, fiveGuarded, everywhere, 2046},
+      {"first signature at 4090", keldra, GameLayout(k, 4090, 20000), {"5"}, patched, fiveGuarded, everywhere, 4090},
+      {"first signature at 4094", keldra, GameLayout(k, 4094, 20000), {"5"}, patched, fiveGuarded, everywhere, 4094},
+      {"first signature at 1000", keldra, GameLayout(k, 1000, 20000), {"5"}, patched, fiveGuarded, everywhere, 1000},
+      {"first signature at 1001", keldra, GameLayout(k, 1001, 20000), {"5"}, patched, fiveGuarded, everywhere, 1001},
   };
 }
 
@@ -197,8 +207,8 @@ class Screens : public testing::TestWithParam<Build> {
       return;
     }
     ASSERT_EQ(after.size(), before.size()) << c.Name;
-    EXPECT_EQ(SitesOf(program.Sites, after, AnchorAt), c.After) << c.Name;
-    EXPECT_EQ(WithSitesOf(program.Sites, after, before, AnchorAt), before) << c.Name;
+    EXPECT_EQ(SitesOf(program.Sites, after, c.Anchor), c.After) << c.Name;
+    EXPECT_EQ(WithSitesOf(program.Sites, after, before, c.Anchor), before) << c.Name;
   }
 
   ScratchDir dir_;

@@ -45,10 +45,11 @@ struct Case {
   int Status;
   Outcome Left;
   int Value;                        // the dead zone the file ends with, when patched
+  uint32_t Anchor = AnchorAt;       // where the file's first signature starts
 };
 
-std::vector<uint8_t> GameFile(const Game& game) {
-  return MakeTarget(GameLayout(game.Sites, AnchorAt, 20000));
+std::vector<uint8_t> GameFile(const Game& game, uint32_t anchor = AnchorAt) {
+  return MakeTarget(GameLayout(game.Sites, anchor, 20000));
 }
 
 // The game's file as a run with value leaves it.
@@ -140,8 +141,8 @@ class WebPage : public testing::TestWithParam<std::string> {
       case Outcome::Patched:
         ASSERT_TRUE(there);
         ASSERT_EQ(bytes.size(), c.File.size());
-        EXPECT_EQ(SitesOf(c.Program.Sites, bytes, AnchorAt), Written(c.Program.Sites, c.Value, 0xC8));
-        EXPECT_EQ(WithSitesOf(c.Program.Sites, bytes, c.File, AnchorAt), c.File);
+        EXPECT_EQ(SitesOf(c.Program.Sites, bytes, c.Anchor), Written(c.Program.Sites, c.Value, 0xC8));
+        EXPECT_EQ(WithSitesOf(c.Program.Sites, bytes, c.File, c.Anchor), c.File);
         break;
       case Outcome::Unchanged:
         if (Chromium()) {
@@ -167,7 +168,7 @@ const size_t TailRoom = 1023;
 TEST_P(WebPage, RunsAsTheProgramsDo) {
   const TargetProfile& k = KeldraProfile;
   const TargetProfile& v = VansorProfile;
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"patch", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "y", PatchedRows(k), false, 0, Outcome::Patched, 5},
       {"patch again with another value", Keldra, GameFile(Keldra), "RB.EXE", {"5", "$14"}, "y", PatchedRows(k),
        false, 0, Outcome::Patched, 20},
@@ -196,8 +197,19 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
       {"a value one byte too long", Keldra, {}, "RB.EXE", {std::string(TailRoom - 1, ' ') + "10"}, nullptr,
        SyntaxError(k), false, 0, Outcome::NoFile, 0},
   };
+  // The first signature where the byte search's range ends: in the last
+  // bytes before the end of a 2048-byte block, and where a progress dot
+  // is due (just before and at the place of one: a dot comes after every
+  // 501 outer reads of a 20000-byte file).
+  for (const uint32_t anchor : {2038u, 2040u, 2042u, 2044u, 2045u, 2046u, 4090u, 4094u, 1000u, 1001u}) {
+    cases.push_back({"first signature at an end of the search", Keldra, GameFile(Keldra, anchor), "RB.EXE", {"5"},
+                     "y", PatchedRows(k), false, 0, Outcome::Patched, 5, anchor});
+  }
   BrowserRun browser(GetParam());
-  for (const Case& c : cases) RunCase(browser, c);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Anchor);
+    RunCase(browser, c);
+  }
 }
 
 // A run that writes nothing offers nothing, even after one that did, and
