@@ -838,17 +838,30 @@ TEST(Faults, FilesNearAndPast2GiBAreNotPatched) {
 #ifdef KELDRA_EXE
 namespace {
 
+// How long a traced Windows run may take to its prompt and to its end:
+// Wine starting under strace makes some ten thousand system calls, and
+// with four suites at once on the machine that took over a minute.
+const int TracedWineMs = 180000;
+
 // keldra.exe 5 under Wine, under strace with the given options, its log
 // written to log and its calls on the target picked out by the file's
-// path; the prompt is answered when it shows.
+// path; the prompt is answered when it shows. With stopsAtTracedOnly,
+// strace stops Wine's processes only at the calls the options trace (a
+// seccomp filter), not at every one, which makes a run that traces one
+// call some four times faster; its when= then counts another way than
+// the log of an untraced run does, so a run that takes its ordinal from
+// such a log stops at every call.
 int WindowsRun(const ScratchDir& dir, const Target& t, const std::string& log,
                const std::vector<std::string>& options, std::string* stdoutText = nullptr,
-               std::string* row10 = nullptr) {
-  Command tracer = Strace({"-f", "-qq", "-P", t.Path}, log);
+               std::string* row10 = nullptr, bool stopsAtTracedOnly = false) {
+  std::vector<std::string> words = {"-f", "-qq", "-P", t.Path};
+  if (stopsAtTracedOnly) words.push_back("--seccomp-bpf");
+  Command tracer = Strace(words, log);
   tracer.insert(tracer.end(), options.begin(), options.end());
   TerminalRun run(KeldraRun(dir.Path(), tracer, WindowsBuild));
-  if (!AnswerUnderWine(run)) return -1;
-  const int status = run.Finish();
+  if (!WaitForPrompt(run, true, TracedWineMs)) return -1;
+  run.Type("y");
+  const int status = run.Finish(TracedWineMs);
   if (stdoutText != nullptr) *stdoutText = run.Stdout();
   if (row10 != nullptr) *row10 = run.Row(10);
   return status;
@@ -891,7 +904,7 @@ TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
     ScratchDir dir;
     const Target t = MakeGame(dir.Path());
     std::string report, row10;
-    const int status = WindowsRun(dir, t, "/dev/null", FaultAt(call, "error=EIO", 1), &report, &row10);
+    const int status = WindowsRun(dir, t, "/dev/null", FaultAt(call, "error=EIO", 1), &report, &row10, true);
     EXPECT_TRUE(ExitedWith(status, 152)) << call << ": " << status;
     ExpectReport(report, 152);
     EXPECT_EQ(row10, "  RB.EXE Is Unchanged") << call;
