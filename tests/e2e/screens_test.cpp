@@ -591,8 +591,11 @@ TEST_P(WindowsConsole, KeyTypedWhileTheBannerIsDrawnIsNotEchoed) {
 // Started in a console of its own, as Explorer starts a program
 // double-clicked, a program whose console goes with it asks for a key
 // under its last screen and waits for it before it ends, with the run's
-// own status. The launcher gives it a pseudo console and shows that
-// console on its standard output. Wine gives a program in a pseudo console
+// own status; keys typed during the run and a lone Alt (Alt-Tab) do not
+// end that wait. In a console shared with the Command Prompt it was typed
+// in, or with its output redirected, it ends by itself. The launcher
+// gives it a pseudo console and shows that console on its standard
+// output. Wine gives a program in a pseudo console
 // no standard output, so the failure report is not shown there; on
 // Windows it stands on the row above. Ctrl-C at the last wait is not
 // tried here: typed on the terminal it signals every Wine process there,
@@ -604,19 +607,31 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
   const TargetProfile& p = KeldraProfile;
   Rows syntax = SyntaxError(p);
   syntax.push_back(closing);
+  // How the console is shared, or the output redirected.
+  enum How { Alone, InACommandPromptsConsole, OutputToAFile };
   struct Case {
     const char* Name;
     std::vector<std::string> Arguments;
     const char* Answer;  // typed at the prompt, or nullptr when there is none
     bool TargetIsAFolder;
     Rows After;          // the rows below the banner
-    const char* Key;     // typed once the closing line shows
+    const char* Key;     // typed once the closing line shows, or nullptr: no wait
     int Status;
+    How Started = Alone;
+    bool AltFirst = false;  // a lone Alt comes before the key, and does not close it
   };
   const Case cases[] = {
       {"patched", {"5"}, "y", false, Plus(PatchedRows(p), {closing}), "x", 0},
       {"bad argument", {}, nullptr, false, syntax, " ", 0},
       {"failure", {"5"}, "y", true, Plus(UpToTheOpen(p), {closing}), "q", 5},
+      // A key typed beyond the answer is thrown away before the wait.
+      {"a key beyond the answer", {"5"}, "yx", false, Plus(PatchedRows(p), {closing}), "z", 0},
+      // The console shared with the Command Prompt the program was typed
+      // in, or the output redirected: no wait, the run ends by itself.
+      {"in a Command Prompt's console", {"5"}, "y", false, PatchedRows(p), nullptr, 0, InACommandPromptsConsole},
+      {"output to a file", {"5"}, "y", false, PatchedRows(p), nullptr, 0, OutputToAFile},
+      // Alt-Tab to another window leaves a lone Alt: the window stays.
+      {"a lone Alt", {"5"}, "y", false, Plus(PatchedRows(p), {closing}), "x", 0, Alone, true},
   };
   for (const Case& c : cases) {
     if (c.TargetIsAFolder) {
@@ -628,7 +643,10 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
     RunSetup setup = Setup(Keldra, c.Arguments);
     const std::string program = WindowsPath(setup.Arguments[0]);
     setup.Arguments.erase(setup.Arguments.begin());
-    setup.Arguments.insert(setup.Arguments.begin(), {LAUNCHER_EXE, "console", program});
+    setup.Arguments.insert(setup.Arguments.begin(), program);
+    if (c.Started == InACommandPromptsConsole) setup.Arguments.insert(setup.Arguments.begin(), {"cmd", "/c"});
+    setup.Arguments.insert(setup.Arguments.begin(),
+                           {LAUNCHER_EXE, c.Started == OutputToAFile ? "console-file" : "console"});
     setup.ScreenFromStdout = true;
     TerminalRun run(setup);
     if (c.Answer != nullptr) {
@@ -637,14 +655,30 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
     }
     const Rows rows = Then(Banner(p), c.After);
     const int last = static_cast<int>(Banner(p).size() + c.After.size());
-    // A program that does not wait ends at once, without the line.
-    run.WaitFor([&] { return run.Row(last) == closing || run.Ended(); });
-    EXPECT_FALSE(run.Ended()) << c.Name;
-    EXPECT_EQ(Shown(run.Screen()), Shown(rows)) << c.Name;
-    EXPECT_EQ(run.CursorRow(), last) << c.Name;
-    EXPECT_EQ(run.CursorColumn(), static_cast<int>(closing.size()) + 1) << c.Name;
-    run.Type(c.Key);
-    const int status = run.Finish();
+    int status = -1;
+    if (c.Key == nullptr) {
+      status = run.Finish();
+      EXPECT_EQ(Shown(run.Screen()), Shown(rows)) << c.Name;
+    } else {
+      // A program that does not wait ends at once, without the line.
+      run.WaitFor([&] { return run.Row(last) == closing || run.Ended(); });
+      EXPECT_FALSE(run.Ended()) << c.Name;
+      EXPECT_EQ(Shown(run.Screen()), Shown(rows)) << c.Name;
+      EXPECT_EQ(run.CursorRow(), last) << c.Name;
+      EXPECT_EQ(run.CursorColumn(), static_cast<int>(closing.size()) + 1) << c.Name;
+      if (c.AltFirst) {
+        const std::vector<uint8_t> digits = ReadBytes(dir_.File("CHILD.PID"));
+        const std::string id(digits.begin(), digits.end());
+        TerminalRun alt(SetupOf({WINE_PROGRAM, LAUNCHER_EXE, "alt", id}, dir_.Path(), true));
+        EXPECT_TRUE(ExitedWith(alt.Finish(), 0)) << c.Name << ": no Alt written into the console of " << id;
+      }
+      // The wait holds: a key typed with the answer, or a lone Alt, is
+      // not taken for one.
+      usleep(500000);
+      EXPECT_FALSE(run.Ended()) << c.Name;
+      run.Type(c.Key);
+      status = run.Finish();
+    }
     EXPECT_TRUE(ExitedWith(status, c.Status)) << c.Name << " status " << status;
     if (c.TargetIsAFolder) {
       ASSERT_EQ(rmdir(Target(Keldra).c_str()), 0) << c.Name;

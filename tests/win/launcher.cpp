@@ -4,7 +4,8 @@
 // Starts a Windows program in a console of its own instead, as Explorer
 // does for a program double-clicked, and shows that console on its own.
 //
-//   LAUNCHER ignore|group|console PROGRAM [ARGUMENT ...]
+//   LAUNCHER ignore|group|console|console-file PROGRAM [ARGUMENT ...]
+//   LAUNCHER alt PROCESS-ID
 //
 // ignore: the launcher ignores Ctrl-C itself (SetConsoleCtrlHandler with
 // no handler), and its child inherits that. group: the child is made in a
@@ -24,7 +25,14 @@
 // of the launcher's standard output as terminal text, and every key typed
 // on the launcher's own console goes into the child's, but Ctrl-C: Wine's
 // host of a pseudo console ends when Ctrl-C comes into it, and with it the
-// child.
+// child. console-file: the same, with the child's standard output
+// redirected to the file OUTPUT.TXT in the current folder. Either writes
+// the child's process ID, in decimal, to the file CHILD.PID there.
+//
+// alt: a lone Alt key, pressed and let go, written into the console of
+// the process of that ID, as a player's Alt-Tab leaves it there (a pseudo
+// console's input, which is terminal text, cannot carry it); ends with 0
+// once written.
 //
 // The launcher ends with the child's exit status; 99 means the child could
 // not be started.
@@ -60,7 +68,8 @@ static DWORD WINAPI RelayScreen(void* relay) {
 }
 
 // Runs command in a pseudo console and relays it; the child's exit status.
-static DWORD RunInConsoleOfItsOwn(char* command) {
+// With toFile, the child's standard output is the file OUTPUT.TXT.
+static DWORD RunInConsoleOfItsOwn(char* command, bool toFile) {
   HANDLE keysIn, keysOut, screenIn, screenOut;
   HPCON console;
   if (!CreatePipe(&keysIn, &keysOut, nullptr, 0) || !CreatePipe(&screenIn, &screenOut, nullptr, 0) ||
@@ -81,14 +90,33 @@ static DWORD RunInConsoleOfItsOwn(char* command) {
   SetStdHandle(STD_INPUT_HANDLE, nullptr);
   SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
   SetStdHandle(STD_ERROR_HANDLE, nullptr);
+  if (toFile) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdOutput =
+        CreateFileA("OUTPUT.TXT", GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+    if (startup.StartupInfo.hStdOutput == INVALID_HANDLE_VALUE) return 99;
+  }
   PROCESS_INFORMATION child;
   if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) ||
       !UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE,
                                  console, sizeof console, nullptr, nullptr) ||
-      !CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT,
+      !CreateProcessA(nullptr, command, nullptr, nullptr, toFile, EXTENDED_STARTUPINFO_PRESENT,
                       nullptr, nullptr, &startup.StartupInfo, &child)) {
     return 99;
   }
+  char id[16];
+  int digits = 0;
+  for (DWORD n = child.dwProcessId; digits == 0 || n > 0; n /= 10) id[digits++] = static_cast<char>('0' + n % 10);
+  for (int i = 0; i < digits / 2; ++i) {
+    const char c = id[i];
+    id[i] = id[digits - 1 - i];
+    id[digits - 1 - i] = c;
+  }
+  const HANDLE idFile = CreateFileA("CHILD.PID", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD wrote = 0;
+  WriteFile(idFile, id, static_cast<DWORD>(digits), &wrote, nullptr);
+  CloseHandle(idFile);
   CloseHandle(keysIn);
   CloseHandle(screenOut);
   const HANDLE relaying = CreateThread(nullptr, 0, RelayScreen, &relay, 0, nullptr);
@@ -115,10 +143,34 @@ static DWORD RunInConsoleOfItsOwn(char* command) {
   return status;
 }
 
+// A lone Alt, down and up, into the console of the process id.
+static DWORD PressAltIn(const char* id) {
+  DWORD process = 0;
+  while (*id >= '0' && *id <= '9') process = process * 10 + static_cast<DWORD>(*id++ - '0');
+  FreeConsole();
+  if (!AttachConsole(process)) return 98;
+  const HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  INPUT_RECORD keys[2];
+  for (size_t i = 0; i < sizeof keys; ++i) reinterpret_cast<char*>(keys)[i] = 0;
+  for (int i = 0; i < 2; ++i) {
+    keys[i].EventType = KEY_EVENT;
+    keys[i].Event.KeyEvent.bKeyDown = i == 0;
+    keys[i].Event.KeyEvent.wRepeatCount = 1;
+    keys[i].Event.KeyEvent.wVirtualKeyCode = VK_MENU;
+    keys[i].Event.KeyEvent.wVirtualScanCode = 0x38;
+    keys[i].Event.KeyEvent.dwControlKeyState = i == 0 ? LEFT_ALT_PRESSED : 0;
+  }
+  DWORD written = 0;
+  if (input == INVALID_HANDLE_VALUE || !WriteConsoleInputW(input, keys, 2, &written) || written != 2) return 97;
+  return 0;
+}
+
 extern "C" void Start() {
   char* mode = AfterWord(GetCommandLineA());
   char* command = AfterWord(mode);
-  if (mode[0] == 'c') ExitProcess(RunInConsoleOfItsOwn(command));
+  if (mode[0] == 'a') ExitProcess(PressAltIn(command));
+  if (mode[0] == 'c') ExitProcess(RunInConsoleOfItsOwn(command, mode[7] == '-'));
   DWORD flags = 0;
   if (mode[0] == 'i') {
     SetConsoleCtrlHandler(nullptr, TRUE);
