@@ -115,6 +115,13 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
   // at the last of the third.
   TargetLayout ends = GameLayout(VansorSites, 2048, 9000);
   ends.Signatures = {2048, 4095, 6143, 8000};
+  // The first signature just before and at the place of a progress dot (a
+  // dot after every 226 outer reads of 9000 bytes), the others in the
+  // last bytes of a block.
+  TargetLayout beforeDot = GameLayout(VansorSites, 451, 9000);
+  beforeDot.Signatures = {451, 2038, 4090, 6000};
+  TargetLayout atDot = GameLayout(VansorSites, 452, 9000);
+  atDot.Signatures = {452, 2046, 4094, 6000};
   // Four signatures but sites this program does not know: the other
   // game's file under this one's name, and a compare of AL with 9.
   TargetLayout compareNine = vansor;
@@ -127,6 +134,8 @@ TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
       {"VANSOR 32", {y}, "VANSOR 32", VansorProfile, true, vansor, Ending::Patched, 39, 32, AnchorAt},
       {"VANSOR -0", {y}, "VANSOR -0", VansorProfile, true, vansor, Ending::Restored, 39, 0, AnchorAt},
       {"signatures at block ends", {y}, "VANSOR 20", VansorProfile, true, ends, Ending::Patched, 39, 20, 2048},
+      {"signatures before a dot", {y}, "VANSOR 20", VansorProfile, true, beforeDot, Ending::Patched, 39, 20, 451},
+      {"signatures at a dot", {y}, "VANSOR 20", VansorProfile, true, atDot, Ending::Patched, 39, 20, 452},
       {"missing", {y}, "KELDRA 5", KeldraProfile, false, {}, Ending::NotFound, 0, 0, 0},
       {"three signatures", {y}, "KELDRA 5", KeldraProfile, true, three, Ending::Unrecognised, 39, 0, 0},
       {"too short for the sites", {y}, "VANSOR 5", VansorProfile, true, FourSignaturesAt(300, shortSize),
