@@ -1,3 +1,7 @@
+# The time the packages record, unless the caller gave one.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_PATCHER_SOURCE_DATE_EPOCH})
+endif()
 # Which files each kind of package holds: the ZIPs the DOS and the Windows
 # programs, the .tar.gz files (components linux_x86_64, linux_aarch64 and
 # linux_armv7l, each in a folder of its own) and the Debian packages

@@ -49,6 +49,11 @@ list(TRANSFORM PROFILE_SOURCES APPEND .cpp)
 #                       its return address, which a tail call (a jump)
 #                       would leave pointing into the caller's caller
 macro(patcher_common)
+  # No folder of the machine that builds enters a program: the source tree
+  # and this build's folder are named by fixed names in the debug
+  # information, __FILE__ and the assembler's output, so that the same
+  # source gives the same bytes wherever it is built.
+  add_compile_options(-ffile-prefix-map=${PATCHER_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
   configure_file(${PATCHER_SOURCE_DIR}/profiles/version.h.in
     ${CMAKE_BINARY_DIR}/generated/profiles/version.h @ONLY)
   add_library(patcher_includes INTERFACE)

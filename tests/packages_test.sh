@@ -40,6 +40,21 @@ same_bytes() { # archive member, file
 
 case "$part" in
 listings)
+  # SHA256SUMS lists every download, once, each with its checksum, in the
+  # form sha256sum -c reads; and the README's check of one download there
+  # says OK.
+  sums=$build/SHA256SUMS
+  [ -f "$sums" ] || fail "missing $sums (cmake --build $build --target package makes it)"
+  made=$(cd "$build" && ls keldra-vansor[-_]*.{zip,deb,tar.gz,html} 2>/dev/null | LC_ALL=C sort)
+  listed=$(sed 's/^[0-9a-f]\{64\}  //' "$sums" | LC_ALL=C sort)
+  [ "$listed" = "$made" ] || fail "SHA256SUMS lists $(echo $listed), the build made $(echo $made)"
+  [ "$(grep -cvE '^[0-9a-f]{64}  [^ ]+$' "$sums")" = 0 ] || fail "SHA256SUMS has a line not of the form sha256sum reads"
+  (cd "$build" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS does not match the downloads"
+  one=$(mktemp -d)
+  cp "$sums" "$build/keldra-vansor-$version-dos.zip" "$one/"
+  checked=$(cd "$one" && sha256sum -c --ignore-missing SHA256SUMS 2>&1)
+  [ "$checked" = "keldra-vansor-$version-dos.zip: OK" ] || fail "sha256sum -c --ignore-missing SHA256SUMS said: $checked"
+  rm -rf "$one"
   dos=$build/keldra-vansor-$version-dos.zip
   win=$build/keldra-vansor-$version-windows.zip
   for f in "$dos" "$win"; do

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The downloads built again from the same source, in another folder at
+# another path, at another time and with another home, are the same
+# files byte for byte as the build's own.
+#
+#   reproducible_test.sh BUILD SOURCE
+#
+# On a difference it names the file and, for an archive, its first member
+# that differs, with the first differing offset.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+fail() { echo "FAIL: $*"; failed=1; }
+failed=0
+
+downloads=$(cd "$build" && ls keldra-vansor[-_]*.{zip,deb,tar.gz,html} SHA256SUMS 2>/dev/null)
+[ -n "$downloads" ] || { echo "no downloads in $build: make them with the package target"; exit 1; }
+
+# The same source: the commit, with the work tree's changes laid over it.
+again=$(mktemp -d /tmp/patcher-again-XXXXXX)
+trap 'rm -rf "$again"' EXIT
+copy=$again/elsewhere/keldra-vansor
+git clone -q "$source" "$copy" || exit 1
+(cd "$source" && git ls-files -z --cached --others --exclude-standard | tar -c --null -T - -f -) |
+  tar -x -C "$copy" -f - || exit 1
+# The README's commands that rebuild a release and check it against the
+# release's SHA256SUMS, in ~/Downloads, run as they stand.
+commands=$(awk '/^```sh$/ {on = 1; block = ""; next} /^```$/ {if (on && block ~ /^\.\/dev\.sh build\n/) {printf "%s", block; exit} on = 0; next} on {block = block $0 "\n"}' "$source/README.md")
+[ -n "$commands" ] || { echo "FAIL: the README has no block of commands that rebuild a release"; exit 1; }
+mkdir -p "$again/home/Downloads"
+cp "$build/SHA256SUMS" "$again/home/Downloads/" || exit 1
+sleep 1
+if ! (cd "$copy" && export HOME=$again/home && bash -euo pipefail -c "$commands") > "$again/build.log" 2>&1; then
+  grep -v ': OK$' "$again/build.log" | tail -30
+  fail "the README's commands did not rebuild the release as it is: $commands"
+fi
+
+# The first member of two unpacked archives that differs.
+first_member() {
+  local kind=$1 one=$2 two=$3
+  mkdir -p "$again/a" "$again/b"
+  rm -rf "$again"/a/* "$again"/b/*
+  case $kind in
+    zip) unzip -qo "$one" -d "$again/a"; unzip -qo "$two" -d "$again/b" ;;
+    tar.gz) tar -xzf "$one" -C "$again/a"; tar -xzf "$two" -C "$again/b" ;;
+    deb) (cd "$again/a" && ar x "$one" && mkdir d && tar -xf data.tar.* -C d && mkdir c && tar -xf control.tar.* -C c)
+         (cd "$again/b" && ar x "$two" && mkdir d && tar -xf data.tar.* -C d && mkdir c && tar -xf control.tar.* -C c) ;;
+  esac
+  (cd "$again/a" && find . -type f | LC_ALL=C sort) | while read -r member; do
+    if ! cmp -s "$again/a/$member" "$again/b/$member"; then
+      echo "$member: $(cmp "$again/a/$member" "$again/b/$member" 2>&1 | head -1)"
+      return
+    fi
+  done
+}
+
+for name in $downloads; do
+  first=$build/$name
+  second=$copy/build/$name
+  [ -f "$second" ] || { fail "$name was not built again"; continue; }
+  cmp -s "$first" "$second" && continue
+  where=$(cmp "$first" "$second" | head -1)
+  case $name in
+    *.zip) member=$(first_member zip "$first" "$second") ;;
+    *.tar.gz) member=$(first_member tar.gz "$first" "$second") ;;
+    *.deb) member=$(first_member deb "$first" "$second") ;;
+    *) member="" ;;
+  esac
+  fail "$name differs ($where)${member:+; first member that differs: $member}"
+done
+exit $failed
