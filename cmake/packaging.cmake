@@ -76,6 +76,9 @@ foreach(component dos windows)
   install(FILES ${PROJECT_BINARY_DIR}/docs/LICENSE.TXT DESTINATION . COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 
+# The folders the packages hold are 755, whatever the mask of the user
+# who builds them.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/staged_modes.cmake)
 set(CPACK_PACKAGE_NAME keldra-vansor)
 set(CPACK_PACKAGE_VENDOR "Quorvane")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -129,22 +132,15 @@ foreach(arch ${linux_built})
   set(CPACK_COMPONENT_${component}_DESCRIPTION "${PATCHER_DESCRIPTION}")
 endforeach()
 set(CPACK_DEBIAN_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The time every package and archive records for its files: the caller's
-# SOURCE_DATE_EPOCH, or else the last commit's time, or, in a source tree
-# without git, the time this file was last changed (a release's tarball
-# keeps it).
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(CPACK_PATCHER_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
-else()
-  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE CPACK_PATCHER_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-    RESULT_VARIABLE git_failed)
-  if(git_failed OR CPACK_PATCHER_SOURCE_DATE_EPOCH STREQUAL "")
-    file(TIMESTAMP ${CMAKE_CURRENT_LIST_FILE} CPACK_PATCHER_SOURCE_DATE_EPOCH "%s" UTC)
-  endif()
-endif()
-# After each kind of package, SHA256SUMS beside them lists every download
-# with its checksum, as sha256sum -c reads it.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake)
+# package_by_generator.cmake sets the time the packages record from the
+# source tree, when cpack runs.
+set(CPACK_PATCHER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# After each kind of package: the Debian packages' members made the same
+# for every user, then SHA256SUMS beside the packages, which lists every
+# download with its checksum, as sha256sum -c reads it.
+find_program(STRIP_NONDETERMINISM strip-nondeterminism REQUIRED)
+set(CPACK_PATCHER_STRIP_NONDETERMINISM ${STRIP_NONDETERMINISM})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/normalize_debs.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_by_generator.cmake)
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The downloads built again from the same source, in another folder at
-# another path, at another time and with another home, are the same
-# files byte for byte as the build's own.
+# another path, at another time, with another home and another mask for
+# new files' modes, are the same files byte for byte as the build's own.
 #
 #   reproducible_test.sh BUILD SOURCE
 #
@@ -30,7 +30,9 @@ commands=$(awk '/^```sh$/ {on = 1; block = ""; next} /^```$/ {if (on && block ~ 
 mkdir -p "$again/home/Downloads"
 cp "$build/SHA256SUMS" "$again/home/Downloads/" || exit 1
 sleep 1
-if ! (cd "$copy" && export HOME=$again/home && bash -euo pipefail -c "$commands") > "$again/build.log" 2>&1; then
+# Another user's mask, too: what the archives record of a file's mode is
+# the build's, not the machine's.
+if ! (cd "$copy" && export HOME=$again/home && umask 027 && bash -euo pipefail -c "$commands") > "$again/build.log" 2>&1; then
   grep -v ': OK$' "$again/build.log" | tail -30
   fail "the README's commands did not rebuild the release as it is: $commands"
 fi
