@@ -1,13 +1,10 @@
-// The main procedure and its screens.
+// The main procedure and its screens: the banner, the syntax screen, the
+// warning and the closing lines. The locator and the patch writer show
+// their own lines of the run (the progress dots, the verdict).
 #include "app/dead_zone.h"
 #include "patcher/patch_writer.h"
 #include "patcher/profile.h"
 #include "platform/services.h"
-
-int16_t DeadZone;
-uint8_t PatchValue;
-bool RestoreMode;
-bool PatchFailed;
 
 static void Line(const char* text) {
   WriteLine(text);

@@ -68,9 +68,9 @@ inline bool AtEnd(const StreamCursor& c) { return c.Left <= 0; }
 // How many bytes of a file of size bytes the cursor has delivered.
 inline int32_t BytesDelivered(const StreamCursor& c, int32_t size) { return size - c.Left - c.Missing; }
 
-// ReadByte through a cursor: the same steps on the local copy. At Limit
-// the record is brought up to date and refilled, which reads nothing once
-// the last byte has been delivered.
+// The next byte through a cursor, 0 once the file has been delivered. At
+// Limit the record is brought up to date and refilled, which reads nothing
+// once the last byte has been delivered.
 __attribute__((always_inline)) inline void ReadByte(StreamCursor& c, uint8_t& b) {
   if (c.Left <= 0) {
     b = 0;

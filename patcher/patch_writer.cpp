@@ -3,6 +3,11 @@
 #include "patcher/locator.h"
 #include "platform/services.h"
 
+int16_t DeadZone;
+uint8_t PatchValue;
+bool RestoreMode;
+bool PatchFailed;
+
 // The bytes from the Anchor to the last site, read once before the write;
 // the stretch from the first site to the last is written back once with
 // the sites set. The nine sites of either profile lie within them, and the
@@ -208,6 +213,7 @@ void PatchTargetWith(const TargetProfile& profile, const char* fileName) {
 void PatchTarget(const char* fileName) { PatchTargetWith(BuildProfile, fileName); }
 
 void SetPatchMode(int16_t deadZone) {
+  DeadZone = deadZone;
   PatchValue = static_cast<uint8_t>(BasePatchValue + deadZone);
   RestoreMode = deadZone == 0;
 }

@@ -6,14 +6,17 @@
 
 #include "patcher/profile.h"
 
-// Values the program flow sets before it calls PatchTarget.
+// The patch's values, which this module defines: the dead zone (the
+// argument reads into it), the byte most sites are given, whether the
+// game's own bytes go back instead, and whether the last PatchTarget
+// left the file unpatched.
 extern int16_t DeadZone;
 extern uint8_t PatchValue;
 extern bool RestoreMode;
 extern bool PatchFailed;
 
-// Sets PatchValue and RestoreMode for a dead zone: the byte most sites
-// are given, and whether the game's own bytes go back instead.
+// Sets the three values that belong together for a dead zone: DeadZone,
+// PatchValue and RestoreMode.
 void SetPatchMode(int16_t deadZone);
 
 // Recognises the file and writes the build's patch table into it, or

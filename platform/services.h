@@ -55,7 +55,8 @@ uint8_t ReadKeyNoEcho();
 // a command tail the system may have cut.
 bool FirstArgument(char argument[TextLimit + 1]);
 
-// Files. Every operation but FileExists must be followed by FailureCheck.
+// Files. Every operation but FileExists and NameLeadsTo, which never fail,
+// must be followed by FailureCheck.
 bool FileExists(const char* name);
 void OpenExisting(ByteFile& file, const char* name);
 void SeekTo(ByteFile& file, int32_t position);
@@ -79,7 +80,7 @@ int32_t FileLength(ByteFile& file);
 void CloseFile(ByteFile& file);
 
 // The first byte equal to value in [from, to), or to when there is none:
-// the fastest search the machine has.
+// the fastest search the machine has. It never fails.
 const uint8_t* FindByte(const uint8_t* from, const uint8_t* to, uint8_t value);
 
 // Heap. AllocateBlock never returns without a block. A run holds one

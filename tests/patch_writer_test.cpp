@@ -20,7 +20,6 @@ using expected::VansorSites;
 const uint32_t AnchorAt = 3000;
 
 void SetDeadZone(int16_t value) {
-  DeadZone = value;
   SetPatchMode(value);
   PatchFailed = false;
 }
@@ -151,7 +150,10 @@ TEST(PatchWriter, LeavesUnrecognisedAndTooShortFilesUntouched) {
 }
 
 TEST(PatchWriter, FileJustLongEnoughIsPatched) {
-  const TargetLayout layout = expected::GameLayout(KeldraSites, 100, 100 + 392 + 1, 0xC8, 10);
+  // The file ends with the last site, RB.EXE's at 392 past the anchor.
+  const uint32_t anchor = 100;
+  const uint32_t lastSite = KeldraSites.Distance.back();
+  const TargetLayout layout = expected::GameLayout(KeldraSites, anchor, anchor + lastSite + 1, 0xC8, 10);
   ScratchDir dir;
   CapturedConsole console;
   const std::string path = dir.File("RB.EXE");

@@ -11,9 +11,10 @@ FailureSite SiteOf(const void* codeAddress) {
   return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
 }
 
-// Nothing outside the program's own flow ends a run in the page: a tab
-// closed ends it wherever it is, and a file is replaced on the disk whole
-// or not at all.
+// There is nothing to hold: no signal or interrupt comes into the page's
+// run. The one thing outside the program's flow that ends it, the tab
+// closed, cannot part-write a file, which the page replaces on the disk
+// whole or not at all.
 void HoldInterrupts() {}
 void ReleaseInterrupts() {}
 

@@ -702,7 +702,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
   for (const char* signal : {"SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1"}) {
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun write(
-        TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=1"}, false));
+        TracedWrites(dir.Path(), log, {"-e", Inject("write", std::string("signal=") + signal, 1)}, false));
     const int written = write.Finish();
     EXPECT_TRUE(ExitedWith(written, 255)) << signal << " " << written;
     EXPECT_TRUE(LogHas(log, "fsync")) << signal << ": the run ended before the flush";
@@ -712,7 +712,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
 
     ASSERT_TRUE(WriteBytes(t.Path, t.Before));
     TerminalRun undo(
-        TracedWrites(dir.Path(), log, {"-e", std::string("inject=write:signal=") + signal + ":when=2"}, true));
+        TracedWrites(dir.Path(), log, {"-e", Inject("write", std::string("signal=") + signal, 2)}, true));
     const int undone = undo.Finish();
     EXPECT_TRUE(ExitedWith(undone, 101)) << signal << " " << undone;
     ExpectReport(undo.Stdout(), 101);
@@ -728,7 +728,7 @@ TEST(Faults, EndingSignalsWaitForTheWriteAndTheUndo) {
 TEST(Faults, FailedUndoIsNotReportedAsUnchanged) {
   ScratchDir dir;
   const Target t = MakeGame(dir.Path());
-  TerminalRun run(TracedWrites(dir.Path(), "/dev/null", {"-e", "inject=write:error=EIO:when=2"}, true));
+  TerminalRun run(TracedWrites(dir.Path(), "/dev/null", {"-e", Inject("write", "error=EIO", 2)}, true));
   const int status = run.Finish();
   EXPECT_TRUE(ExitedWith(status, 101)) << status;
   ExpectReport(run.Stdout(), 101);
