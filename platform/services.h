@@ -56,7 +56,11 @@ uint8_t ReadKeyNoEcho();
 bool FirstArgument(char argument[TextLimit + 1]);
 
 // Files. Every operation but FileExists and NameLeadsTo, which never fail,
-// must be followed by FailureCheck.
+// must be followed by FailureCheck. A name is found in any case of its
+// letters, as DOS finds a file: where a folder holds entries that differ
+// from it only in case, the one of exactly that name, else the first of
+// them in the order of their names (a system whose folders ignore case
+// has one such entry at most).
 bool FileExists(const char* name);
 void OpenExisting(ByteFile& file, const char* name);
 void SeekTo(ByteFile& file, int32_t position);

@@ -81,9 +81,9 @@ static void Split(const char* name, SplitName& split) {
 
 static bool HasWildcard(const char* base) { return strpbrk(base, "*?") != nullptr; }
 
-// Finds the entry of the directory that the name matches ignoring case:
-// the exact name first, else the first such entry in name order. Writes
-// its path into resolved; false when there is none.
+// Finds the entry of the directory that the name matches ignoring case,
+// by the rule of services.h. Writes its path into resolved; false when
+// there is none.
 static bool Resolve(const char* name, char* resolved, size_t size) {
   SplitName split;
   Split(name, split);

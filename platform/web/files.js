@@ -58,11 +58,15 @@ class PickedFolder {
   describe() { return 'the folder ' + this.directory.name + ', in place'; }
   where(entry) { return entry.name + ' in the folder ' + this.directory.name; }
   unchanged() { return 'every file in the folder ' + this.directory.name + ' is as it was'; }
+  // The rule of services.h: the entry of exactly that name, else the
+  // first in the order of their names of those that differ only in case.
   async find(name) {
+    let best = null;
     for await (const [entryName, entry] of this.directory.entries()) {
-      if (sameName(entryName, name)) return entry;
+      if (entryName === name) return entry;
+      if (sameName(entryName, name) && (best === null || entryName < best.name)) best = entry;
     }
-    return null;
+    return best;
   }
   async open(entry) {
     if (entry.kind !== 'file') throw FailureCode.AccessDenied;

@@ -537,6 +537,25 @@ TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
   }
 }
 
+// A folder whose entries differ from the game's file name only in case:
+// the page takes the first of them in the order of their names, as the
+// other platforms do, and leaves the others as they were.
+TEST(WebFolder, OfNamesThatDifferInCaseTheFirstInNameOrderIsPatched) {
+  BrowserRun browser("chromium");
+  const std::vector<uint8_t> game = GameFile(Keldra);
+  browser.Open(true);
+  browser.Folder({{"rb.exe", game}, {"rB.EXE", game}, {"Rb.exe", game}});
+  browser.Run("keldra", "5");
+  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+  browser.Press("y");
+  const BrowserEnding ending = browser.Finish();
+  ASSERT_EQ(browser.Error(), "");
+  EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(PatchedScreen(KeldraProfile)));
+  EXPECT_EQ(SitesOf(KeldraSites, browser.Read("Rb.exe").second, AnchorAt), Written(KeldraSites, 5, 0xC8));
+  EXPECT_EQ(browser.Read("rb.exe").second, game);
+  EXPECT_EQ(browser.Read("rB.EXE").second, game);
+}
+
 // The tab closed at once after the key, while the file is opened and
 // scanned, and once the scan is done, around the write: the file is
 // whole, patched or as it was, never part of either.
