@@ -225,15 +225,27 @@ documents)
   for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT} "$build/docs/keldra.6"; do
     grep -qF "$web_name" "$doc" || fail "$doc does not name $web_name"
   done
-  # The developers' performance table gives the sizes of the programs as
-  # they are built (a benchmark run pasted after a change of size).
-  developing=$source/docs/DEVELOPING.md
-  for program in "$build/dos/KELDRA.COM" "$build/dos/VANSOR.COM" "$build/win/keldra.exe" "$build/win/vansor.exe"; do
-    [ -f "$program" ] || continue
-    name=${program##*/}
-    row=$(grep -E "^\| size of $name( |\|)" "$developing") || fail "DEVELOPING.md: no size row for $name"
-    [[ "$row" == *"| $(stat -c %s "$program") bytes |"* ]] ||
-      fail "DEVELOPING.md: $row, but $name is $(stat -c %s "$program") bytes (paste a run of ./dev.sh bench)"
+  # The README gives the programs' and the page's sizes as a player needs
+  # them, in KiB to the nearest (the benchmark prints them to the byte).
+  readme=$source/README.md
+  for sized in "KELDRA.COM VANSOR.COM dos" "KELDRA.EXE VANSOR.EXE win" "web.html"; do
+    set -- $sized
+    if [ "$1" = web.html ]; then
+      files=("$web_page")
+      phrase='`'"$web_name"'` (about [0-9]* KiB)'
+    else
+      lower1=$(tr A-Z a-z <<< "$1")
+      lower2=$(tr A-Z a-z <<< "$2")
+      [ "$3" = dos ] && files=("$build/dos/$1" "$build/dos/$2") || files=("$build/win/$lower1" "$build/win/$lower2")
+      phrase='`'"$1"'` and `'"$2"'` (about [0-9]* KiB each)'
+    fi
+    [ -f "${files[0]}" ] || continue
+    stated=$(tr '\n' ' ' < "$readme" | grep -o "$phrase" | grep -o 'about [0-9]*' | grep -o '[0-9]*') ||
+      fail "README: no size of $1"
+    for file in "${files[@]}"; do
+      kib=$(( ($(stat -c %s "$file") + 512) / 1024 ))
+      [ "$stated" = "$kib" ] || fail "README: $1 is about $stated KiB, but ${file##*/} is $kib KiB"
+    done
   done
   # The web page says in words what each code of its own means, and has
   # words for no other.
