@@ -1,6 +1,9 @@
 #include "patcher/byte_stream.h"
 
-// Copies a text, at most the TextLimit characters a text holds.
+// Copies a text, at most the TextLimit characters a text holds. The file
+// services' CopyName is the same loop for a name cut to FileNameLimit; it
+// lies beyond services.h, which is all of the platforms the program
+// logic sees.
 static void CopyText(char* to, const char* from) {
   int i = 0;
   for (; i < TextLimit && from[i] != 0; i++) to[i] = from[i];

@@ -229,11 +229,6 @@ static const KeyName ExtendedKeys[] = {
     {"[[C", ScanCode::F1 + 2},     {"[[D", ScanCode::F1 + 3},    {"[[E", ScanCode::F1 + 4},
 };
 
-static bool SameText(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) a++, b++;
-  return *a == *b;
-}
-
 // Reads the rest of an escape sequence: ESC [ or ESC O, parameters, a
 // final byte. Modifier parameters (";5") are dropped so that Ctrl- and
 // Shift- forms name the same key.
@@ -261,9 +256,8 @@ static uint8_t ReadEscapeSequence(int introducer) {
 
 // The code page 437 code of a UTF-8 character whose lead byte is lead.
 static uint8_t ReadUtf8Key(int lead) {
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  uint32_t u = static_cast<uint32_t>(lead) & (0x3F >> more);
-  for (; more > 0; more--) {
+  uint32_t u = Utf8LeadBits(static_cast<uint8_t>(lead));
+  for (int more = Utf8Following(static_cast<uint8_t>(lead)); more > 0; more--) {
     const int b = NextByte(EscapeWaitMs);
     if (b < 0 || (b & 0xC0) != 0x80) return '?';
     u = (u << 6) | static_cast<uint32_t>(b & 0x3F);

@@ -13,7 +13,8 @@
 
 #include "platform/posix/internal.h"
 
-// The failure code for an errno value.
+// The program's one vocabulary over errno: what DOS would have said of the
+// same trouble, and 241 for what DOS has no word for.
 static uint8_t FailureCodeFor(int error) {
   switch (error) {
     case ENOENT:

@@ -42,6 +42,11 @@ void CopyName(char* to, const char* from) {
   to[i] = 0;
 }
 
+bool SameText(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) a++, b++;
+  return *a == *b;
+}
+
 bool FirstWordOf(const char* text, char word[TextLimit + 1]) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0 && *p <= 32) p++;

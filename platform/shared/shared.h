@@ -43,6 +43,10 @@ void CopyName(char* to, const char* from);
 // TextLimit).
 bool FirstWordOf(const char* text, char word[TextLimit + 1]);
 
+// Whether two texts are the same, byte for byte (a key's name or escape
+// sequence against a table's).
+bool SameText(const char* a, const char* b);
+
 // The console's output rules, the same on every platform. A write puts its
 // characters one by one, sends what was put to the screen in one piece,
 // and then ends the run if the break key was pressed. BEL rings the bell;

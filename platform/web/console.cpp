@@ -70,11 +70,6 @@ bool TakeBreakRequest() {
 
 void DropTypedKeys() { PageDropKeys(); }
 
-static bool SameName(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) a++, b++;
-  return *a == *b;
-}
-
 // The keys the page names that the PC keyboard gives with a character of
 // their own, and its extended keys.
 struct NamedKey {
@@ -114,11 +109,11 @@ static const NamedKey NamedKeys[] = {
 // The one character a name of one holds (UTF-8), or -1 for a longer name.
 static int32_t OneCharacter(const char* name, int32_t length) {
   const uint8_t lead = static_cast<uint8_t>(name[0]);
-  const int32_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  const int32_t more = Utf8Following(lead);
   if (length != more + 1) return -1;
-  int32_t character = lead & (0x7F >> more);
-  for (int32_t i = 1; i <= more; i++) character = character << 6 | (name[i] & 0x3F);
-  return character;
+  uint32_t character = Utf8LeadBits(lead);
+  for (int32_t i = 1; i <= more; i++) character = character << 6 | (static_cast<uint8_t>(name[i]) & 0x3F);
+  return static_cast<int32_t>(character);
 }
 
 // A key as the PC keyboard BIOS would give it: a character code, or 0
@@ -136,7 +131,7 @@ uint16_t NextKeyWord() {
     const int32_t character = OneCharacter(name, length);
     if (character >= 0) return Cp437CodeOf(static_cast<uint32_t>(character));
     for (const NamedKey& key : NamedKeys) {
-      if (SameName(name, key.Name)) return key.KeyWord;
+      if (SameText(name, key.Name)) return key.KeyWord;
     }
   }
 }

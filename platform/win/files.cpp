@@ -2,7 +2,9 @@
 // reading and writing, files shared with the program's own other handles.
 #include "platform/win/internal.h"
 
-// The failure code for a Windows error code.
+// The program's one vocabulary over Windows' errors: DOS's own numbers
+// where Windows kept them, the nearest DOS failure for the rest, and 241
+// for what DOS has no word for.
 static uint8_t FailureCodeFor(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
