@@ -8,7 +8,7 @@
 #include "platform/services.h"
 
 struct ByteStream {
-  char FileName[TextLimit + 1];
+  char FileName[TextLimit + 1];  // the name handed to OpenStream, FileHandle's
   int32_t BufferPos;
   int16_t BufferFill;
   int32_t BytesLeft;

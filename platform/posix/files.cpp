@@ -80,6 +80,10 @@ static void Split(const char* name, SplitName& split) {
   }
 }
 
+// FileExists is the directory search DOS's own is, and takes its
+// wildcards, * and ?: the resolution below matches them as fnmatch does.
+// The program only ever names its target, which holds none; the open
+// shares the one resolution, where DOS's open would refuse a pattern.
 static bool HasWildcard(const char* base) { return strpbrk(base, "*?") != nullptr; }
 
 // Finds the entry of the directory that the name matches ignoring case,
