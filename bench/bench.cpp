@@ -30,7 +30,7 @@
 #ifdef WEB_PAGE
 #include "tests/web/browser_run.h"
 #endif
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 
 namespace {
 

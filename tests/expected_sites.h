@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 
 namespace expected {
 
@@ -86,14 +86,9 @@ inline SiteBytes Written(const SiteTable& t, int value, uint8_t guardedHeld) {
 // game's own bytes at the sites, guardedHeld at the guarded one.
 inline TargetLayout GameLayout(const SiteTable& t, uint32_t anchor, uint32_t size,
                                uint8_t guardedHeld = 0xC8, uint32_t spacing = 1000) {
-  TargetLayout layout;
-  layout.Size = size;
-  layout.Signatures = {anchor, anchor + spacing, anchor + 2 * spacing, anchor + 3 * spacing};
-  for (size_t row = 0; row < 9; row++) {
-    const uint8_t held = static_cast<int>(row) == t.GuardedRow ? guardedHeld : t.Restore[row];
-    layout.Bytes.push_back({anchor + t.Distance[row], held});
-  }
-  return layout;
+  uint8_t held[9];
+  for (size_t row = 0; row < 9; row++) held[row] = static_cast<int>(row) == t.GuardedRow ? guardedHeld : t.Restore[row];
+  return GameFileLayout(t.Distance.data(), held, anchor, size, spacing);
 }
 
 // The nine site bytes of a file whose first signature is at anchor.

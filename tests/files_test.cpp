@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/services.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 #include "tests/support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "patcher/locator.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 #include "tests/read_fault.h"
 #include "tests/support.h"
 

@@ -8,7 +8,7 @@
 #include "patcher/locator.h"
 #include "patcher/patch_writer.h"
 #include "tests/expected_sites.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 #include "tests/support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "patcher/byte_stream.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 #include "tests/read_fault.h"
 #include "tests/support.h"
 

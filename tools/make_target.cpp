@@ -10,7 +10,7 @@
 #include <string>
 
 #include "profiles/list.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 
 static uint32_t Number(const char* text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 
 namespace fs = std::filesystem;
 

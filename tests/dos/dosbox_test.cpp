@@ -8,7 +8,7 @@
 #include "tests/dos/dosbox_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 
 using namespace expected;
 

@@ -6,7 +6,7 @@
 #include "tests/dos/freedos_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 
 using namespace expected;
 

@@ -19,7 +19,7 @@
 #include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 #include "tests/support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
-#include "tests/fixture/fixture.h"
+#include "tools/fixture/fixture.h"
 #include "tests/support.h"
 #include "tests/web/browser_run.h"
 
