@@ -7,8 +7,8 @@
 # the modules' features; the build runs it with them afterwards.)
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
-find_program(CMAKE_CXX_COMPILER NAMES clang++ clang++-14 REQUIRED)
-find_program(CMAKE_LINKER NAMES wasm-ld wasm-ld-14 REQUIRED)
+# clang++ (CMAKE_CXX_COMPILER) and wasm-ld (CMAKE_LINKER) come from the
+# host's build, cmake/web.cmake, which looks them up.
 set(CMAKE_CXX_COMPILER_TARGET wasm32-unknown-emscripten)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_EXECUTABLE_SUFFIX .wasm)

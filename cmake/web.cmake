@@ -2,19 +2,26 @@
 # found: each program's WebAssembly module, by the project in
 # platform/web with the wasm32 toolchain file, and the page's one file from
 # them, beside the packages in the build folder, by platform/web/page.cmake.
+# The tools are looked up here alone: the modules' project and its
+# toolchain file take them from here, and the fuzz targets' build takes
+# this clang++.
 find_program(CLANG_CXX NAMES clang++ clang++-14)
 find_program(WASM_LD NAMES wasm-ld wasm-ld-14)
 find_program(WASM_OPT wasm-opt)
 patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT)
+include(${PROJECT_SOURCE_DIR}/platform/web/web_facts.cmake)
 if(PATCHER_WEB)
   set(WEB_MODULES ${PROJECT_BINARY_DIR}/web)
   set(modules "")
   foreach(program ${PATCHER_PROGRAMS})
-    list(APPEND modules ${WEB_MODULES}/${program}.wasm)
+    web_module(${WEB_MODULES} ${program} module)
+    list(APPEND modules ${module})
   endforeach()
   patcher_cross_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
     TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel
-    ARGS -DPATCHER_WEB_OUTPUT=${WEB_MODULES} PRODUCTS ${modules})
+    ARGS -DPATCHER_WEB_OUTPUT=${WEB_MODULES} -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_LINKER=${WASM_LD}
+      -DWASM_OPT=${WASM_OPT}
+    PRODUCTS ${modules})
   set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
   # The page's script, in the order its sections are joined.
@@ -27,7 +34,7 @@ if(PATCHER_WEB)
       -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DCODES=${codes} -DMODULES=${WEB_MODULES}
       "-DPROGRAMS=${PATCHER_PROGRAMS}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${WEB_PAGE} -P ${web}/page.cmake
     COMMAND ${PATCHER_PRINT_SIZES} ${WEB_PAGE}
-    DEPENDS ${modules} ${web}/page.html ${scripts} ${web}/page.css ${web}/page.cmake ${web}/waiting_calls.cmake
+    DEPENDS ${modules} ${web}/page.html ${scripts} ${web}/page.css ${web}/page.cmake ${web}/web_facts.cmake
       ${web}/internal.h ${codes} ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake
     VERBATIM)
   add_custom_target(web_page ALL DEPENDS ${WEB_PAGE})

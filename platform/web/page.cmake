@@ -10,7 +10,7 @@
 # its modules, and fetch nothing at all.
 cmake_policy(VERSION 3.20)
 include(${FACTS})
-include(${CMAKE_CURRENT_LIST_DIR}/waiting_calls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/web_facts.cmake)
 
 # text as a string in the script's single quotes.
 function(js_string text variable)
@@ -58,7 +58,8 @@ set(games "")
 set(checked " checked")
 foreach(program ${PROGRAMS})
   string(TOUPPER ${program} title)
-  execute_process(COMMAND base64 -w0 ${MODULES}/${program}.wasm OUTPUT_VARIABLE module COMMAND_ERROR_IS_FATAL ANY)
+  web_module(${MODULES} ${program} file)
+  execute_process(COMMAND base64 -w0 ${file} OUTPUT_VARIABLE module COMMAND_ERROR_IS_FATAL ANY)
   js_string("${PROFILE_${program}_GAME}" game)
   js_string("${PROFILE_${program}_TARGET}" target)
   string(APPEND programs "{name: '${program}', title: '${title}', game: ${game}, target: ${target}, module: '${module}'},\n")
