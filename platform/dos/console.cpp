@@ -67,7 +67,7 @@ static void NextRow() {
 
 // Glyphs are stored straight into the screen memory; the cursor is put in
 // place once a write is done.
-void PutGlyph(uint8_t code) {
+void PortPutGlyph(uint8_t code) {
   const uint16_t cell = static_cast<uint16_t>((Row * ConsoleColumns + ConsoleColumn) * 2);
   PokeWord(ScreenSegment, static_cast<uint16_t>(PageOffset + cell),
            static_cast<uint16_t>(ScreenAttribute << 8 | code));
@@ -75,12 +75,12 @@ void PutGlyph(uint8_t code) {
 
 // The rules keep the column; a move here only rings the bell or changes
 // the row.
-void PutMove(ConsoleMove move) {
+void PortPutMove(ConsoleMove move) {
   if (move == RingBell) Video(0x0E07, PageBits);
   if (move == LineFeed || move == NextRowStart) NextRow();
 }
 
-void SendConsoleOutput() { PlaceCursor(); }
+void PortSendConsoleOutput() { PlaceCursor(); }
 
 void ClearScreen() {
   ScrollUp(0);
@@ -89,13 +89,13 @@ void ClearScreen() {
   PlaceCursor();
 }
 
-bool TakeBreakRequest() { return TakeFlag(BreakRequested); }
+bool PortTakeBreakRequest() { return TakeFlag(BreakRequested); }
 
-void DropTypedKeys() {
+void PortDropTypedKeys() {
   while (KeyIsWaiting()) ReadKeyWord();
 }
 
-uint16_t NextKeyWord() { return ReadKeyWord(); }
+uint16_t PortNextKeyWord() { return ReadKeyWord(); }
 
 // A PC always has its screen and keyboard: the console always starts.
-void ExplainNoConsole() {}
+void PortExplainNoConsole() {}

@@ -80,11 +80,11 @@ static bool RawCall(uint16_t function, ByteFile& file, const void* buffer, uint1
   return true;
 }
 
-bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
   return RawCall(0x3F00, file, buffer, count, moved);
 }
 
-bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
   return RawCall(0x4000, file, buffer, count, moved);
 }
 

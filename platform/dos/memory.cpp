@@ -17,7 +17,7 @@ __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   asm(".globl StreamBufferBytes\n\t.set StreamBufferBytes, %c0" : : "i"(StreamBufferSize));
   if (HeapNext == 0) HeapNext = Near(__heap_start);
   const uint32_t end = static_cast<uint32_t>(HeapNext) + size;
-  if (end + StackRoom > StackPointer()) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
+  if (end + StackRoom > StackPointer()) FailRun(OutOfMemory, PortSiteOf(__builtin_return_address(0)));
   void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(HeapNext));
   HeapNext = static_cast<uint16_t>(end);
   return block;

@@ -99,7 +99,7 @@ static void GiveVectorsBack() {
 }
 
 // A .COM program has one code segment, so the site's segment is 0.
-FailureSite SiteOf(const void* codeAddress) { return {0, Near(codeAddress)}; }
+FailureSite PortSiteOf(const void* codeAddress) { return {0, Near(codeAddress)}; }
 
 extern "C" __attribute__((used)) void DivideFault(uint32_t offset) {
   FailRun(DivideError, {0, static_cast<uint16_t>(offset)});
@@ -120,7 +120,7 @@ void ReleaseInterrupts() {
   if (HoldDepth == 0 && CtrlCHeld) EndRun(InterruptedStatus);
 }
 
-void LeaveWith(uint8_t status) {
+void PortLeaveWith(uint8_t status) {
   Dos(static_cast<uint16_t>(0x4C00 | status));
   for (;;) {
   }
@@ -134,16 +134,16 @@ void LeaveWith(uint8_t status) {
 // write to a disk that refuses it fails through the program's
 // critical-error handler, where DOS's own would ask the player. The
 // vectors go back last.
-void SettleRun() {
+void PortSettleRun() {
   ClearBits(BiosData, 0x71, 0x80);
   CloseOwnHandles();
   GiveVectorsBack();
 }
 
 // Writes "Runtime error CCC at SSSS:OOOO." and a line end to standard
-// output, character by character. Every site's segment is 0 (SiteOf), and
+// output, character by character. Every site's segment is 0 (PortSiteOf), and
 // saying so here spares the code that would print it.
-void WriteReport(uint8_t code, FailureSite site) {
+void PortWriteReport(uint8_t code, FailureSite site) {
   const ReportLine line = FormatReport(code, {0, site.Offset});
   for (const char* p = line.Text; *p != 0; p++) Dos(0x0600, 0, 0, static_cast<uint8_t>(*p));
 }

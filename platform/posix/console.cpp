@@ -119,17 +119,17 @@ static void Emit(const char* bytes, size_t count) {
 static char Pending[1024];
 static size_t PendingCount = 0;
 
-void SendConsoleOutput() {
+void PortSendConsoleOutput() {
   Emit(Pending, PendingCount);
   PendingCount = 0;
 }
 
 static void Put(const char* bytes, size_t count) {
-  if (PendingCount + count > sizeof Pending) SendConsoleOutput();
+  if (PendingCount + count > sizeof Pending) PortSendConsoleOutput();
   for (size_t i = 0; i < count; i++) Pending[PendingCount++] = bytes[i];
 }
 
-void PutGlyph(uint8_t code) {
+void PortPutGlyph(uint8_t code) {
   const uint16_t u = Cp437Glyph[code];
   char utf8[3];
   if (u < 0x80) {
@@ -149,7 +149,7 @@ void PutGlyph(uint8_t code) {
 
 // Terminals hold the cursor on the last column until the next glyph; the
 // PC moves it to the next row at once, so the wrap is a CR LF of its own.
-void PutMove(ConsoleMove move) {
+void PortPutMove(ConsoleMove move) {
   switch (move) {
     case RingBell: Put("\a", 1); return;
     case StepBack: Put("\b", 1); return;
@@ -170,9 +170,9 @@ void ClearScreen() {
 }
 
 // The interrupt key stands for the PC's Ctrl-Break.
-bool TakeBreakRequest() { return TakeFlag(BreakRequested); }
+bool PortTakeBreakRequest() { return TakeFlag(BreakRequested); }
 
-void DropTypedKeys() { tcflush(ConsoleFd, TCIFLUSH); }
+void PortDropTypedKeys() { tcflush(ConsoleFd, TCIFLUSH); }
 
 // One byte from the terminal, waiting at most waitMs (forever when -1);
 // -1 when none came in time or the interrupt key was pressed. The
@@ -293,12 +293,12 @@ static KeyWord ReadTerminalKey() {
   return {static_cast<uint8_t>(b), 0};
 }
 
-uint16_t NextKeyWord() {
+uint16_t PortNextKeyWord() {
   const KeyWord key = ReadTerminalKey();
   return static_cast<uint16_t>(key.ScanCode << 8 | key.Character);
 }
 
-void ExplainNoConsole() {
+void PortExplainNoConsole() {
   static const char Reason[] = "A terminal is required: this program shows a warning and waits for a key.\n";
   if (write(STDERR_FILENO, Reason, sizeof Reason - 1) < 0) {
     // Nothing more can be said; the report still carries the code.

@@ -195,7 +195,7 @@ void SeekTo(ByteFile& file, int32_t position) {
 }
 
 // A write cut short by a signal before it took any byte is made again.
-bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
   for (;;) {
     const ssize_t n = write(file.Handle, buffer, count);
     if (n >= 0) {

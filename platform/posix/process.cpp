@@ -16,7 +16,7 @@ extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
 
 // A site is the code's distance from the program's first byte, so that
 // one check gives the same site in every run.
-FailureSite SiteOf(const void* codeAddress) {
+FailureSite PortSiteOf(const void* codeAddress) {
   const uintptr_t offset =
       reinterpret_cast<uintptr_t>(codeAddress) - reinterpret_cast<uintptr_t>(__ehdr_start);
   FailureSite site;
@@ -139,7 +139,7 @@ void InstallSignals() {
 // Writes the report line to standard output, unless standard output is
 // the target itself (keldra 5 >>RB.EXE): the line must not land in the
 // game's file. The exit status still tells the failure.
-void WriteReport(uint8_t code, FailureSite site) {
+void PortWriteReport(uint8_t code, FailureSite site) {
   if (IsNamedFile(STDOUT_FILENO)) return;
   const ReportLine line = FormatReport(code, site);
   const char* p = line.Text;
@@ -153,6 +153,6 @@ void WriteReport(uint8_t code, FailureSite site) {
   }
 }
 
-void SettleRun() { RestoreConsole(); }
+void PortSettleRun() { RestoreConsole(); }
 
-void LeaveWith(uint8_t status) { _exit(status); }
+void PortLeaveWith(uint8_t status) { _exit(status); }

@@ -16,7 +16,7 @@ uint8_t TakeFailure() {
 
 // The report names the place just after the call that found the failure.
 __attribute__((noinline)) void FailureCheck() {
-  if (PendingFailure != NoFailure) FailRun(PendingFailure, SiteOf(__builtin_return_address(0)));
+  if (PendingFailure != NoFailure) FailRun(PendingFailure, PortSiteOf(__builtin_return_address(0)));
 }
 
 void WriteText(const char* text) { WriteCharacters(text, false); }
@@ -31,7 +31,7 @@ bool CheckOpen(const ByteFile& file) {
 
 uint16_t WriteRequest(ByteFile& file, const void* buffer, uint16_t count) {
   uint16_t moved = 0;
-  if (!CheckOpen(file) || !RawWrite(file, buffer, count, moved)) return 0;
+  if (!CheckOpen(file) || !PortRawWrite(file, buffer, count, moved)) return 0;
   if (moved < count) SetFailure(DiskFull);
   return moved;
 }
@@ -69,26 +69,26 @@ uint16_t ConsoleColumns = 80;
 static void PutCharacter(uint8_t code) {
   switch (code) {
     case 7:
-      PutMove(RingBell);
+      PortPutMove(RingBell);
       return;
     case 8:
       if (ConsoleColumn > 0) {
-        PutMove(StepBack);
+        PortPutMove(StepBack);
         ConsoleColumn--;
       }
       return;
     case 10:
-      PutMove(LineFeed);
+      PortPutMove(LineFeed);
       return;
     case 13:
-      PutMove(CarriageReturn);
+      PortPutMove(CarriageReturn);
       ConsoleColumn = 0;
       return;
   }
-  PutGlyph(code);
+  PortPutGlyph(code);
   if (++ConsoleColumn >= ConsoleColumns) {
     ConsoleColumn = 0;
-    PutMove(NextRowStart);
+    PortPutMove(NextRowStart);
   }
 }
 
@@ -98,13 +98,13 @@ void WriteCharacters(const char* text, bool lineEnd) {
     PutCharacter(13);
     PutCharacter(10);
   }
-  SendConsoleOutput();
+  PortSendConsoleOutput();
   HandleBreak();
 }
 
 void WriteChar(char c) {
   PutCharacter(static_cast<uint8_t>(c));
-  SendConsoleOutput();
+  PortSendConsoleOutput();
   HandleBreak();
 }
 
@@ -112,15 +112,15 @@ void WriteChar(char c) {
 uint8_t PendingScanCode = 0;
 
 void HandleBreak() {
-  if (!TakeBreakRequest()) return;
-  DropTypedKeys();
+  if (!PortTakeBreakRequest()) return;
+  PortDropTypedKeys();
   WriteCharacters("^C\r\n", false);
   EndRun(InterruptedStatus);
 }
 
 uint8_t ReadKeyNoEcho() {
   uint8_t result;
-  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(NextKeyWord(), PendingScanCode);
+  if (!TakePendingScanCode(PendingScanCode, result)) result = KeyResult(PortNextKeyWord(), PendingScanCode);
   HandleBreak();
   return result;
 }
@@ -128,20 +128,20 @@ uint8_t ReadKeyNoEcho() {
 // The start and the end of a run.
 void RequireConsole(bool consoleStarted) {
   if (consoleStarted) return;
-  ExplainNoConsole();
+  PortExplainNoConsole();
   SetFailure(NoConsole);
   FailureCheck();
 }
 
 void EndRun(uint8_t status) {
   HoldInterrupts();
-  SettleRun();
-  LeaveWith(status);
+  PortSettleRun();
+  PortLeaveWith(status);
 }
 
 void FailRun(uint8_t code, FailureSite site) {
   HoldInterrupts();
-  SettleRun();
-  WriteReport(code, site);
-  LeaveWith(code);
+  PortSettleRun();
+  PortWriteReport(code, site);
+  PortLeaveWith(code);
 }

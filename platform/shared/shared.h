@@ -1,6 +1,10 @@
 // The steps of the services that are the same on every platform, written
 // once, and the primitives each platform gives them: what a platform's
-// services may use beyond the interface of services.h.
+// services may use beyond the interface of services.h. The primitives'
+// names begin with Port (PortPutGlyph, PortSettleRun): each platform's
+// port defines them, and only the shared steps call them; a name without
+// it here is a shared step, written once in shared.cpp, and services.h's
+// names (WriteText) are what the program logic calls.
 #ifndef PLATFORM_SHARED_SHARED_H
 #define PLATFORM_SHARED_SHARED_H
 
@@ -25,13 +29,13 @@ uint16_t WriteRequest(ByteFile& file, const void* buffer, uint16_t count);
 
 // What each platform gives for them: moves the bytes in one request and
 // sets moved, or sets the failure and answers false.
-bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved);
-bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved);
+bool PortRawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved);
+bool PortRawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved);
 
 // Here, so that only a platform that reads through it needs a raw read.
 inline uint16_t ReadRequest(ByteFile& file, void* buffer, uint16_t count) {
   uint16_t moved = 0;
-  return CheckOpen(file) && RawRead(file, buffer, count, moved) ? moved : 0;
+  return CheckOpen(file) && PortRawRead(file, buffer, count, moved) ? moved : 0;
 }
 
 // Copies a name, cut to the length the file services use.
@@ -69,9 +73,9 @@ enum ConsoleMove { RingBell, StepBack, LineFeed, CarriageReturn, NextRowStart };
 // What each platform does for the rules: shows a glyph at the cursor (the
 // rules then count the column on), makes a move, sends what was put to
 // the screen.
-void PutGlyph(uint8_t code);
-void PutMove(ConsoleMove move);
-void SendConsoleOutput();
+void PortPutGlyph(uint8_t code);
+void PortPutMove(ConsoleMove move);
+void PortSendConsoleOutput();
 
 // Ends the run with ^C and InterruptedStatus once the break key was
 // pressed, with the keys typed ahead thrown away; the same steps on every
@@ -86,12 +90,12 @@ extern uint8_t PendingScanCode;
 // as the PC keyboard BIOS does (scan code high, character code low; 0 for
 // Ctrl-Break), throws away the keys typed and not yet read, and answers
 // whether the break key was pressed since it last answered yes.
-uint16_t NextKeyWord();
-void DropTypedKeys();
-bool TakeBreakRequest();
+uint16_t PortNextKeyWord();
+void PortDropTypedKeys();
+bool PortTakeBreakRequest();
 
 // Answers whether flag, which a platform's watcher of the break key sets,
-// is set, and clears it: TakeBreakRequest on the platform's own flag.
+// is set, and clears it: PortTakeBreakRequest on the platform's own flag.
 template <typename Flag>
 inline bool TakeFlag(volatile Flag& flag) {
   if (!flag) return false;
@@ -101,7 +105,7 @@ inline bool TakeFlag(volatile Flag& flag) {
 
 // The fixed check-site pair for a code address inside this program; each
 // platform has its own.
-FailureSite SiteOf(const void* codeAddress);
+FailureSite PortSiteOf(const void* codeAddress);
 
 // The end of a run, the same on every platform: interrupts are held from
 // there on, so that nothing cuts the ending short; what the run took is
@@ -109,14 +113,14 @@ FailureSite SiteOf(const void* codeAddress);
 // program leaves with its status. What each platform does for it: settles
 // the run (the console's mode, the system's vectors, files left open),
 // writes the report line, and leaves.
-void SettleRun();
-void WriteReport(uint8_t code, FailureSite site);
-[[noreturn]] void LeaveWith(uint8_t status);
+void PortSettleRun();
+void PortWriteReport(uint8_t code, FailureSite site);
+[[noreturn]] void PortLeaveWith(uint8_t status);
 
 // Ends the run with NoConsole, after the platform has said why on its
 // standard error, when its console did not start: without one the program
 // can't show its warning or take its answer.
 void RequireConsole(bool consoleStarted);
-void ExplainNoConsole();
+void PortExplainNoConsole();
 
 #endif

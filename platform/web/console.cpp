@@ -24,16 +24,16 @@ bool StartConsole() {
   return true;
 }
 
-void SendConsoleOutput() { PageShow(Cells, ScreenRows, ScreenColumns, CursorRow, ConsoleColumn); }
+void PortSendConsoleOutput() { PageShow(Cells, ScreenRows, ScreenColumns, CursorRow, ConsoleColumn); }
 
 void ClearScreen() {
   Blank(0, ScreenRows * ScreenColumns);
   CursorRow = 0;
   ConsoleColumn = 0;
-  SendConsoleOutput();
+  PortSendConsoleOutput();
 }
 
-void PutGlyph(uint8_t code) { Cells[CursorRow * ScreenColumns + ConsoleColumn] = Cp437Glyph[code]; }
+void PortPutGlyph(uint8_t code) { Cells[CursorRow * ScreenColumns + ConsoleColumn] = Cp437Glyph[code]; }
 
 // One row down; on the last row every row moves up instead, the top one
 // lost and the bottom one blank.
@@ -47,7 +47,7 @@ static void NextRow() {
 }
 
 // The rules keep the column; a move of rows is the screen's own.
-void PutMove(ConsoleMove move) {
+void PortPutMove(ConsoleMove move) {
   switch (move) {
     case RingBell:
       PageBell();
@@ -63,12 +63,12 @@ void PutMove(ConsoleMove move) {
 }
 
 // Ctrl-C in the page stands for the PC's Ctrl-Break.
-bool TakeBreakRequest() {
+bool PortTakeBreakRequest() {
   if (PageBreakPressed()) BreakRequested = 1;
   return TakeFlag(BreakRequested);
 }
 
-void DropTypedKeys() { PageDropKeys(); }
+void PortDropTypedKeys() { PageDropKeys(); }
 
 // The keys the page names that the PC keyboard gives with a character of
 // their own, and its extended keys.
@@ -119,7 +119,7 @@ static int32_t OneCharacter(const char* name, int32_t length) {
 // A key as the PC keyboard BIOS would give it: a character code, or 0
 // with a scan code for an extended key. Keys the PC has no code for
 // (Shift, Control and the like alone) are passed over.
-uint16_t NextKeyWord() {
+uint16_t PortNextKeyWord() {
   for (;;) {
     char name[16];
     const int32_t length = PageKey(name, sizeof name - 1);
@@ -137,4 +137,4 @@ uint16_t NextKeyWord() {
 }
 
 // The page is the console, and it is always there.
-void ExplainNoConsole() {}
+void PortExplainNoConsole() {}

@@ -30,11 +30,11 @@ static bool Moved(int32_t result, uint16_t& moved) {
   return true;
 }
 
-bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
   return Moved(PageRead(file.Handle, buffer, count), moved);
 }
 
-bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
   return Moved(PageWrite(file.Handle, buffer, count), moved);
 }
 

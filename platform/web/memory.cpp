@@ -8,7 +8,7 @@ alignas(16) static uint8_t Block[StreamBufferSize];
 static bool BlockTaken = false;
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
-  if (BlockTaken || size > sizeof Block) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
+  if (BlockTaken || size > sizeof Block) FailRun(OutOfMemory, PortSiteOf(__builtin_return_address(0)));
   BlockTaken = true;
   return Block;
 }

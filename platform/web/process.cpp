@@ -6,7 +6,7 @@
 // The page gives a check's place as the byte of the module's code that
 // follows the call which found the failure, split into a 64 KiB segment
 // and an offset.
-FailureSite SiteOf(const void* codeAddress) {
+FailureSite PortSiteOf(const void* codeAddress) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress);
   return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
 }
@@ -18,11 +18,11 @@ FailureSite SiteOf(const void* codeAddress) {
 void HoldInterrupts() {}
 void ReleaseInterrupts() {}
 
-void SettleRun() {}
+void PortSettleRun() {}
 
-void WriteReport(uint8_t code, FailureSite site) { PageReport(FormatReport(code, site).Text); }
+void PortWriteReport(uint8_t code, FailureSite site) { PageReport(FormatReport(code, site).Text); }
 
-void LeaveWith(uint8_t status) {
+void PortLeaveWith(uint8_t status) {
   PageExit(status);
   __builtin_trap();
 }

@@ -91,20 +91,20 @@ void RestoreConsole() {
 static WCHAR Pending[512];
 static DWORD PendingCount = 0;
 
-void SendConsoleOutput() {
+void PortSendConsoleOutput() {
   DWORD written = 0;
   if (PendingCount > 0) WriteConsoleW(Output, Pending, PendingCount, &written, nullptr);
   PendingCount = 0;
 }
 
 static void Put(WCHAR c) {
-  if (PendingCount == sizeof Pending / sizeof Pending[0]) SendConsoleOutput();
+  if (PendingCount == sizeof Pending / sizeof Pending[0]) PortSendConsoleOutput();
   Pending[PendingCount++] = c;
 }
 
 // Every code the rules show has its code page 437 glyph, the control codes
 // included.
-void PutGlyph(uint8_t code) {
+void PortPutGlyph(uint8_t code) {
   WCHAR glyph = L'?';
   const char c = static_cast<char>(code);
   MultiByteToWideChar(437, MB_USEGLYPHCHARS, &c, 1, &glyph, 1);
@@ -113,7 +113,7 @@ void PutGlyph(uint8_t code) {
 
 // The console's own output processing makes the moves; the wrap is a CR LF
 // of the program's, as the console wraps only after the next glyph.
-void PutMove(ConsoleMove move) {
+void PortPutMove(ConsoleMove move) {
   switch (move) {
     case RingBell: Put(L'\a'); return;
     case StepBack: Put(L'\b'); return;
@@ -142,9 +142,9 @@ void ClearScreen() {
 }
 
 // Ctrl-C and Ctrl-Break both stand for the PC's Ctrl-Break.
-bool TakeBreakRequest() { return TakeFlag(BreakRequested); }
+bool PortTakeBreakRequest() { return TakeFlag(BreakRequested); }
 
-void DropTypedKeys() { FlushConsoleInputBuffer(Input); }
+void PortDropTypedKeys() { FlushConsoleInputBuffer(Input); }
 
 // The PC scan code of an extended key, by its virtual-key code; 0 for a
 // key the PC keyboard has no such code for.
@@ -182,7 +182,7 @@ static uint8_t AsciiOf(WORD virtualKey) {
 // A key as the PC keyboard BIOS would give it: a character code, or 0
 // with a scan code for an extended key. Key releases, modifier keys and
 // other events are passed over.
-uint16_t NextKeyWord() {
+uint16_t PortNextKeyWord() {
   for (;;) {
     const HANDLE waits[2] = {Input, BreakEvent};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
@@ -241,7 +241,7 @@ void AwaitClosingKey() {
   SetConsoleMode(Input, SavedInputMode);
 }
 
-void ExplainNoConsole() {
+void PortExplainNoConsole() {
   static const char Reason[] = "A console is required: this program shows a warning and waits for a key.\r\n";
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), Reason, sizeof Reason - 1, &written, nullptr);

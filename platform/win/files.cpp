@@ -148,13 +148,13 @@ static bool Moved(BOOL ok, DWORD done, uint16_t& moved) {
   return true;
 }
 
-bool RawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawRead(ByteFile& file, void* buffer, uint16_t count, uint16_t& moved) {
   DWORD done = 0;
   const BOOL ok = ReadFile(HandleOf(file), buffer, count, &done, nullptr);
   return Moved(ok, done, moved);
 }
 
-bool RawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
+bool PortRawWrite(ByteFile& file, const void* buffer, uint16_t count, uint16_t& moved) {
   DWORD done = 0;
   const BOOL ok = WriteFile(HandleOf(file), buffer, count, &done, nullptr);
   return Moved(ok, done, moved);

@@ -6,7 +6,7 @@
 
 __attribute__((noinline)) void* AllocateBlock(uint16_t size) {
   void* block = HeapAlloc(GetProcessHeap(), 0, size);
-  if (block == nullptr) FailRun(OutOfMemory, SiteOf(__builtin_return_address(0)));
+  if (block == nullptr) FailRun(OutOfMemory, PortSiteOf(__builtin_return_address(0)));
   return block;
 }
 

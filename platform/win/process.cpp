@@ -6,7 +6,7 @@
 
 // The place of a check: its code address counted from the program's
 // image, split into a 64 KiB segment and an offset.
-FailureSite SiteOf(const void* codeAddress) {
+FailureSite PortSiteOf(const void* codeAddress) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(codeAddress) -
                            reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr));
   return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
@@ -20,12 +20,12 @@ void HoldInterrupts() { InterlockedIncrement(&HoldDepth); }
 
 void ReleaseInterrupts() { InterlockedDecrement(&HoldDepth); }
 
-void SettleRun() { RestoreConsole(); }
+void PortSettleRun() { RestoreConsole(); }
 
 // Writes the report line to standard output, unless standard output is
 // the target itself: the line must not land in the game's file. The exit
 // status still tells the failure.
-void WriteReport(uint8_t code, FailureSite site) {
+void PortWriteReport(uint8_t code, FailureSite site) {
   const ReportLine line = FormatReport(code, site);
   DWORD written = 0;
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -37,7 +37,7 @@ void WriteReport(uint8_t code, FailureSite site) {
 // program with it.
 static volatile LONG LeavingStatus = -1;
 
-void LeaveWith(uint8_t status) {
+void PortLeaveWith(uint8_t status) {
   LeavingStatus = status;
   if (ConsoleClosesWithProgram) AwaitClosingKey();
   ExitProcess(status);
