@@ -209,44 +209,39 @@ documents)
   # run sets to 255 when it holds more than 160: only KELDRA's documents
   # say that 0 gives back all but one byte, and VANSOR's say that 0 gives
   # AP.EXE back exactly.
-  for doc in "$build"/docs/KELDRA.{DOC,TXT}; do
-    text=$(tr -s '\r\n ' '  ' < "$doc")
-    grep -qF "All but one: one byte of RB.EXE that holds more than 160 is set to 255 by every run" <<< "$text" ||
-      fail "$doc does not say that a byte of RB.EXE is set to 255 by every run"
-    grep -qF "exactly as the game shipped them" <<< "$text" && fail "$doc says that 0 gives RB.EXE back exactly"
-  done
-  for doc in "$build"/docs/VANSOR.{DOC,TXT}; do
-    text=$(tr -s '\r\n ' '  ' < "$doc")
-    grep -qF "AP.EXE then holds the game's own bytes again, exactly as the game shipped them." <<< "$text" ||
-      fail "$doc does not say that 0 gives AP.EXE back exactly"
-    grep -qE "All but one|set to 255" <<< "$text" && fail "$doc says that a byte of AP.EXE is set by every run"
-  done
+  # Each program: the sentence its documents carry, and what they must not.
+  while IFS='|' read -r program says never; do
+    for doc in "$build/docs/$program".{DOC,TXT}; do
+      text=$(tr -s '\r\n ' '  ' < "$doc")
+      grep -qF "$says" <<< "$text" || fail "$doc does not say: $says"
+      grep -qE "$never" <<< "$text" && fail "$doc says what only the other program's documents may: $never"
+    done
+  done <<'SAYS'
+KELDRA|All but one: one byte of RB.EXE that holds more than 160 is set to 255 by every run|exactly as the game shipped them
+VANSOR|AP.EXE then holds the game's own bytes again, exactly as the game shipped them.|All but one|set to 255
+SAYS
   # Every document names the web page by the file the build makes.
   for doc in "$build"/docs/{KELDRA,VANSOR}.{DOC,TXT} "$build/docs/keldra.6"; do
     grep -qF "$web_name" "$doc" || fail "$doc does not name $web_name"
   done
   # The README gives the programs' and the page's sizes as a player needs
-  # them, in KiB to the nearest (the benchmark prints them to the byte).
+  # them, in KiB to the nearest (the benchmark prints them to the byte):
+  # the number in the words (a pattern) is each file's size.
   readme=$source/README.md
-  for sized in "KELDRA.COM VANSOR.COM dos" "KELDRA.EXE VANSOR.EXE win" "web.html"; do
-    set -- $sized
-    if [ "$1" = web.html ]; then
-      files=("$web_page")
-      phrase='`'"$web_name"'` (about [0-9]* KiB)'
-    else
-      lower1=$(tr A-Z a-z <<< "$1")
-      lower2=$(tr A-Z a-z <<< "$2")
-      [ "$3" = dos ] && files=("$build/dos/$1" "$build/dos/$2") || files=("$build/win/$lower1" "$build/win/$lower2")
-      phrase='`'"$1"'` and `'"$2"'` (about [0-9]* KiB each)'
-    fi
-    [ -f "${files[0]}" ] || continue
-    stated=$(tr '\n' ' ' < "$readme" | grep -o "$phrase" | grep -o 'about [0-9]*' | grep -o '[0-9]*') ||
-      fail "README: no size of $1"
-    for file in "${files[@]}"; do
+  expect_kib() {
+    local words=$1 stated file kib
+    shift
+    [ -f "$1" ] || return 0
+    stated=$(tr '\n' ' ' < "$readme" | grep -o "$words" | grep -o 'about [0-9]*' | grep -o '[0-9]*') ||
+      fail "README: no size in the words $words"
+    for file in "$@"; do
       kib=$(( ($(stat -c %s "$file") + 512) / 1024 ))
-      [ "$stated" = "$kib" ] || fail "README: $1 is about $stated KiB, but ${file##*/} is $kib KiB"
+      [ "$stated" = "$kib" ] || fail "README: ${file##*/} is about $stated KiB, but it is $kib KiB"
     done
-  done
+  }
+  expect_kib '`KELDRA.COM` and `VANSOR.COM` (about [0-9]* KiB each)' "$build/dos/KELDRA.COM" "$build/dos/VANSOR.COM"
+  expect_kib '`KELDRA.EXE` and `VANSOR.EXE` (about [0-9]* KiB each)' "$build/win/keldra.exe" "$build/win/vansor.exe"
+  expect_kib '`'"$web_name"'` (about [0-9]* KiB)' "$web_page"
   # The web page says in words what each code of its own means, and has
   # words for no other.
   if [ -f "$web_page" ]; then

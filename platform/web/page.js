@@ -35,6 +35,7 @@ const chosenProgram = () =>
 //             for Ctrl-C), or null
 //   status    the last run's exit status, null until a run has ended
 //   finished  a promise of the last run's status
+//   source    what the page works on (its name: source.name), or null
 //   useFolder(directory), useFile(file)  what a pick or a drop does
 //   start()   what Run does; the promise of the run's status
 const page = {

@@ -62,6 +62,16 @@ std::vector<uint8_t> PatchedGameFile(const Game& game, int value) {
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
+// A run of the game's program with the value, its prompt answered with
+// key once it shows; how it ended.
+BrowserEnding AnsweredRun(BrowserRun& browser, const std::string& game, const std::string& value,
+                          const std::string& key) {
+  browser.Run(game, value);
+  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
+  browser.Press(key);
+  return browser.Finish();
+}
+
 // The browsers the page runs in: Chromium works on the game's folder, the
 // others on a copy of the picked file, which they offer for download.
 class WebPage : public testing::TestWithParam<std::string> {
@@ -232,10 +242,7 @@ TEST_P(WebPage, OffersOnlyWhatTheRunWrote) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.Program + std::string(" ") + step.Key);
-    browser.Run(step.Program, "5");
-    browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-    browser.Press(step.Key);
-    const BrowserEnding ending = browser.Finish();
+    const BrowserEnding ending = AnsweredRun(browser, step.Program, "5", step.Key);
     ASSERT_EQ(browser.Error(), "");
     EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(step.Screen));
     ExpectResult(browser, ending, "rb.exe", step.Written);
@@ -256,10 +263,7 @@ TEST_P(WebPage, SaysWhatItWorksOnAndWhatIsMissing) {
   browser.Open(false);
   EXPECT_EQ(browser.Text("screen"), "(hidden)");
   EXPECT_EQ(browser.Text("missing"), "Still needed: the dead zone value and " + there + ".");
-  browser.Run("keldra", "5");
-  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-  browser.Press("n");
-  browser.Finish();
+  AnsweredRun(browser, "keldra", "5", "n");
   EXPECT_EQ(browser.Text("missing"), "Still needed: " + there + ".");
   if (Chromium()) {
     browser.Drop(dir.Path());
@@ -294,10 +298,7 @@ TEST_P(WebPage, AFileOf2GiBIsRefusedUnread) {
   } else {
     browser.FileAt(path);
   }
-  browser.Run("keldra", "5");
-  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-  browser.Press("y");
-  const BrowserEnding ending = browser.Finish();
+  const BrowserEnding ending = AnsweredRun(browser, "keldra", "5", "y");
   ASSERT_EQ(browser.Error(), "");
   EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(RefusedScreen(KeldraProfile, 0)));
   EXPECT_EQ(ending.Status, 0) << ending.Words << " " << ending.Report;
@@ -410,10 +411,7 @@ TEST(WebFolder, ADroppedFolderIsPatchedInPlace) {
   BrowserRun browser("chromium");
   browser.Open(false);
   browser.Drop(dir.Path());
-  browser.Run("keldra", "31");
-  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-  browser.Press("y");
-  const BrowserEnding ending = browser.Finish();
+  const BrowserEnding ending = AnsweredRun(browser, "keldra", "31", "y");
   ASSERT_EQ(browser.Error(), "");
   EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(PatchedScreen(KeldraProfile)));
   const std::string folder = dir.Path().substr(dir.Path().rfind('/') + 1);
@@ -521,10 +519,7 @@ TEST(WebFolder, RefusalsAndChangesLeaveTheFileWholeOrAsItWas) {
     SCOPED_TRACE(f.Name + std::string(f.Wrap.find("getFile") != std::string::npos ? " at the open" : ""));
     browser.Open(true, f.Wrap);
     browser.Folder({{"RB.EXE", game}});
-    browser.Run("keldra", "5");
-    browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-    browser.Press("y");
-    const BrowserEnding ending = browser.Finish();
+    const BrowserEnding ending = AnsweredRun(browser, "keldra", "5", "y");
     ASSERT_EQ(browser.Error(), "");
     EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(Then(Banner(k), f.After)));
     EXPECT_EQ(ending.Status, f.Status);
@@ -545,10 +540,7 @@ TEST(WebFolder, OfNamesThatDifferInCaseTheFirstInNameOrderIsPatched) {
   const std::vector<uint8_t> game = GameFile(Keldra);
   browser.Open(true);
   browser.Folder({{"rb.exe", game}, {"rB.EXE", game}, {"Rb.exe", game}});
-  browser.Run("keldra", "5");
-  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-  browser.Press("y");
-  const BrowserEnding ending = browser.Finish();
+  const BrowserEnding ending = AnsweredRun(browser, "keldra", "5", "y");
   ASSERT_EQ(browser.Error(), "");
   EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(PatchedScreen(KeldraProfile)));
   EXPECT_EQ(SitesOf(KeldraSites, browser.Read("Rb.exe").second, AnchorAt), Written(KeldraSites, 5, 0xC8));
