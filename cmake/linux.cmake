@@ -30,10 +30,10 @@ function(patcher_linux arch field variable)
 endfunction()
 
 # The architectures built, the host's first, in the global property
-# PATCHER_LINUX_BUILT; the ARM ones each as a target ARCH_programs with
-# the folder of its programs (dynamic, and static/) as its property
-# PATCHER_OUTPUT.
+# PATCHER_LINUX_BUILT, each a build of its name (patcher_built): the
+# host's, recorded here, and each ARM one's, by its own project.
 set_property(GLOBAL PROPERTY PATCHER_LINUX_BUILT x86_64)
+patcher_record_build(x86_64 ${POSIX_OUTPUT} posix posix_static)
 # The ARM programs are built on an x86-64 host only.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(HOST_IS_X86_64 TRUE)
@@ -51,16 +51,8 @@ foreach(row ${PATCHER_LINUX_TABLE})
   if(NOT PATCHER_${ARCH})
     continue()
   endif()
-  set(output ${PROJECT_BINARY_DIR}/${arch})
-  set(programs "")
-  foreach(program ${PATCHER_PROGRAMS})
-    list(APPEND programs ${output}/${program} ${output}/static/${program})
-  endforeach()
   patcher_cross_build(${arch} SOURCE ${PROJECT_SOURCE_DIR}/platform/posix/cross
-    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake TYPE Release
-    ARGS -DPATCHER_LINUX_OUTPUT=${output} PRODUCTS ${programs})
-  add_custom_target(${arch}_programs ALL DEPENDS ${arch}_cross_build)
-  set_target_properties(${arch}_programs PROPERTIES PATCHER_OUTPUT ${output})
+    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake TYPE Release KINDS posix posix_static)
   set_property(GLOBAL APPEND PROPERTY PATCHER_LINUX_BUILT ${arch})
 endforeach()
 

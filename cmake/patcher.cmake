@@ -2,8 +2,9 @@
 # the top level (the host programs, the DOS programs, the documents, the
 # packages and the tests) and each cross build's project of its own (the
 # Windows programs in platform/win, the ARM Linux programs in
-# platform/posix/cross, the fuzz targets in tests/fuzz). Read before
-# project(), so that the version is there for it.
+# platform/posix/cross, the web page's modules in platform/web, the fuzz
+# targets in tests/fuzz). Read before project(), so that the version is
+# there for it.
 
 # The release. The packages, the documents and the programs' title lines
 # take it from here.
@@ -82,18 +83,82 @@ function(patcher_core_library name)
   target_compile_options(${name} PRIVATE ${P_OPTIONS})
 endfunction()
 
-# patcher_program(TARGET PROGRAM OUTPUT_DIR SOURCES... [LIBRARIES ...]
-# [LINK_OPTIONS ...]): the program of one profile, named as the program,
-# in OUTPUT_DIR, from a platform's sources and libraries (the program
-# logic, and the platform's flags, among them).
-function(patcher_program target program output_dir)
+# The fuzz targets, each over one part of the program logic
+# (tests/fuzz/NAME_fuzz.cpp).
+set(PATCHER_FUZZ_TARGETS dead_zone locator)
+
+# The products of the builds, by kind: the file each kind is, for a NAME
+# (a program of PATCHER_PROGRAMS, or for the kind fuzz a target of
+# PATCHER_FUZZ_TARGETS), in the folder of the build that makes it. The one
+# place that names them: the projects that make them and the host's build
+# and tests, which read them, take the names from here.
+#   posix         NAME, linked against the system's shared C library
+#   posix_static  static/NAME, linked statically
+#   dos           NAME.COM, in capitals
+#   win           NAME.exe
+#   web           NAME.wasm, the page's module
+#   fuzz          NAME_fuzz
+set(PATCHER_PRODUCT_posix "NAME")
+set(PATCHER_PRODUCT_posix_static "static/NAME")
+set(PATCHER_PRODUCT_dos "CAPS.COM")
+set(PATCHER_PRODUCT_win "NAME.exe")
+set(PATCHER_PRODUCT_web "NAME.wasm")
+set(PATCHER_PRODUCT_fuzz "NAME_fuzz")
+
+# patcher_product(KIND FOLDER NAME VARIABLE): the file of NAME's product
+# of KIND in FOLDER.
+function(patcher_product kind folder name variable)
+  if(NOT DEFINED PATCHER_PRODUCT_${kind})
+    message(FATAL_ERROR "no kind of product ${kind}")
+  endif()
+  string(TOUPPER ${name} caps)
+  string(REPLACE NAME ${name} file "${PATCHER_PRODUCT_${kind}}")
+  string(REPLACE CAPS ${caps} file "${file}")
+  set(${variable} ${folder}/${file} PARENT_SCOPE)
+endfunction()
+
+# patcher_product_names(KIND VARIABLE): the names KIND's products are
+# made for.
+function(patcher_product_names kind variable)
+  set(names ${PATCHER_PROGRAMS})
+  if(kind STREQUAL "fuzz")
+    set(names ${PATCHER_FUZZ_TARGETS})
+  endif()
+  set(${variable} ${names} PARENT_SCOPE)
+endfunction()
+
+# patcher_products(KIND FOLDER VARIABLE): the files of every product of
+# KIND in FOLDER, in the order of their names' list.
+function(patcher_products kind folder variable)
+  patcher_product_names(${kind} names)
+  set(files "")
+  foreach(name ${names})
+    patcher_product(${kind} ${folder} ${name} file)
+    list(APPEND files ${file})
+  endforeach()
+  set(${variable} ${files} PARENT_SCOPE)
+endfunction()
+
+# patcher_program(TARGET PROGRAM FILE SOURCES... [LIBRARIES ...]
+# [LINK_OPTIONS ...]): the program of one profile, linked as FILE, from a
+# platform's sources and libraries (the program logic, and the platform's
+# flags, among them).
+function(patcher_program target program file)
   cmake_parse_arguments(PARSE_ARGV 3 P "" "" "LIBRARIES;LINK_OPTIONS")
   add_executable(${target} ${P_UNPARSED_ARGUMENTS}
     ${PATCHER_SOURCE_DIR}/profiles/${program}_build.cpp)
   target_link_libraries(${target} PRIVATE patcher_core_flags ${P_LIBRARIES})
   target_link_options(${target} PRIVATE ${P_LINK_OPTIONS})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${program}
-    RUNTIME_OUTPUT_DIRECTORY ${output_dir})
+  patcher_linked_as(${target} ${file})
+endfunction()
+
+# patcher_linked_as(TARGET FILE): TARGET's executable is linked as FILE.
+function(patcher_linked_as target file)
+  get_filename_component(folder ${file} DIRECTORY)
+  get_filename_component(stem ${file} NAME_WLE)
+  get_filename_component(suffix ${file} LAST_EXT)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder} OUTPUT_NAME ${stem}
+    SUFFIX "${suffix}")
 endfunction()
 
 # The command that prints each file's size in bytes, as a build step.

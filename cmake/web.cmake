@@ -11,17 +11,10 @@ find_program(WASM_OPT wasm-opt)
 patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT)
 include(${PROJECT_SOURCE_DIR}/platform/web/web_facts.cmake)
 if(PATCHER_WEB)
-  set(WEB_MODULES ${PROJECT_BINARY_DIR}/web)
-  set(modules "")
-  foreach(program ${PATCHER_PROGRAMS})
-    web_module(${WEB_MODULES} ${program} module)
-    list(APPEND modules ${module})
-  endforeach()
   patcher_cross_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
-    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel
-    ARGS -DPATCHER_WEB_OUTPUT=${WEB_MODULES} -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_LINKER=${WASM_LD}
-      -DWASM_OPT=${WASM_OPT}
-    PRODUCTS ${modules})
+    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel KINDS web
+    ARGS -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_LINKER=${WASM_LD} -DWASM_OPT=${WASM_OPT})
+  patcher_built(web web modules)
   set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
   # The page's script, in the order its sections are joined.
@@ -31,8 +24,9 @@ if(PATCHER_WEB)
   set(codes ${PROJECT_SOURCE_DIR}/platform/failure_codes.h)
   add_custom_command(OUTPUT ${WEB_PAGE}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html "-DSCRIPTS=${scripts}" -DSTYLE=${web}/page.css
-      -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DCODES=${codes} -DMODULES=${WEB_MODULES}
-      "-DPROGRAMS=${PATCHER_PROGRAMS}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${WEB_PAGE} -P ${web}/page.cmake
+      -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DCODES=${codes}
+      "-DPROGRAMS=${PATCHER_PROGRAMS}" "-DMODULES=${modules}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${WEB_PAGE}
+      -P ${web}/page.cmake
     COMMAND ${PATCHER_PRINT_SIZES} ${WEB_PAGE}
     DEPENDS ${modules} ${web}/page.html ${scripts} ${web}/page.css ${web}/page.cmake ${web}/web_facts.cmake
       ${web}/internal.h ${codes} ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake

@@ -4,16 +4,10 @@
 find_program(MINGW_CXX x86_64-w64-mingw32-g++)
 patcher_option_where(PATCHER_WIN "Build the Windows programs" MINGW_CXX)
 if(PATCHER_WIN)
-  set(WIN_OUTPUT ${PROJECT_BINARY_DIR}/win)
   # The tests' launcher, which the terminal tests start: its one path.
   set(WIN_LAUNCHER ${PROJECT_BINARY_DIR}/tests/launcher.exe)
-  set(programs "")
-  foreach(program ${PATCHER_PROGRAMS})
-    list(APPEND programs ${WIN_OUTPUT}/${program}.exe)
-  endforeach()
   patcher_cross_build(win SOURCE ${PROJECT_SOURCE_DIR}/platform/win
-    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake TYPE MinSizeRel
-    ARGS -DPATCHER_WIN_OUTPUT=${WIN_OUTPUT} -DPATCHER_TESTS=${PATCHER_TESTS} -DPATCHER_WIN_LAUNCHER=${WIN_LAUNCHER}
-    PRODUCTS ${programs} ${WIN_LAUNCHER})
-  add_custom_target(win_programs ALL DEPENDS win_cross_build COMMAND ${PATCHER_PRINT_SIZES} ${programs})
+    TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake TYPE MinSizeRel KINDS win
+    ARGS -DPATCHER_TESTS=${PATCHER_TESTS} -DPATCHER_WIN_LAUNCHER=${WIN_LAUNCHER}
+    BYPRODUCTS ${WIN_LAUNCHER})
 endif()

@@ -17,6 +17,13 @@ architectures=$build/linux_architectures.txt
 [ -f "$architectures" ] || fail "missing $architectures (the build writes it)"
 mapfile -t rows < "$architectures"
 [ ${#rows[@]} -gt 0 ] || fail "$architectures is empty"
+# The products of the build's builds, as its table products.txt lists
+# them, a line each: the build, the kind, the name, the file.
+products=$build/products.txt
+[ -f "$products" ] || fail "missing $products (the build writes it)"
+# product BUILD KIND NAME: the file of NAME's product, or nothing where the
+# build made none.
+product() { awk -v b="$1" -v k="$2" -v n="$3" '$1 == b && $2 == k && $3 == n { print $4 }' "$products"; }
 # The web page, where the build made one.
 web_name=keldra-vansor-$version-web.html
 web_page=$build/$web_name
@@ -61,18 +68,18 @@ listings)
     [ -f "$f" ] || fail "missing $f (cmake --build $build --target package makes it)"
   done
   expect_files "$dos" "$(zip_files "$dos")" KELDRA.COM VANSOR.COM KELDRA.DOC VANSOR.DOC LICENSE.TXT
-  same_bytes "$dos" KELDRA.COM "$build/dos/KELDRA.COM"
-  same_bytes "$dos" VANSOR.COM "$build/dos/VANSOR.COM"
+  same_bytes "$dos" KELDRA.COM "$(product dos dos keldra)"
+  same_bytes "$dos" VANSOR.COM "$(product dos dos vansor)"
   same_bytes "$dos" KELDRA.DOC "$build/docs/KELDRA.DOC"
   same_bytes "$dos" LICENSE.TXT "$build/docs/LICENSE.TXT"
   expect_files "$win" "$(zip_files "$win")" KELDRA.EXE VANSOR.EXE KELDRA.TXT VANSOR.TXT LICENSE.TXT
-  same_bytes "$win" KELDRA.EXE "$build/win/keldra.exe"
+  same_bytes "$win" KELDRA.EXE "$(product win win keldra)"
   same_bytes "$win" VANSOR.TXT "$build/docs/VANSOR.TXT"
   same_bytes "$win" LICENSE.TXT "$build/docs/LICENSE.TXT"
   # The web page is one file that needs no other: no script, style, font
   # or module from elsewhere, and a policy that forbids every request; it
   # weighs less than 64 KiB.
-  if [ -f "$build/web/keldra.wasm" ]; then
+  if [ -n "$(product web web keldra)" ]; then
     [ -f "$web_page" ] || fail "missing $web_page"
     size=$(stat -c %s "$web_page")
     [ "$size" -lt 65536 ] || fail "$web_page weighs $size bytes"
@@ -239,8 +246,8 @@ SAYS
       [ "$stated" = "$kib" ] || fail "README: ${file##*/} is about $stated KiB, but it is $kib KiB"
     done
   }
-  expect_kib '`KELDRA.COM` and `VANSOR.COM` (about [0-9]* KiB each)' "$build/dos/KELDRA.COM" "$build/dos/VANSOR.COM"
-  expect_kib '`KELDRA.EXE` and `VANSOR.EXE` (about [0-9]* KiB each)' "$build/win/keldra.exe" "$build/win/vansor.exe"
+  expect_kib '`KELDRA.COM` and `VANSOR.COM` (about [0-9]* KiB each)' $(product dos dos keldra) $(product dos dos vansor)
+  expect_kib '`KELDRA.EXE` and `VANSOR.EXE` (about [0-9]* KiB each)' $(product win win keldra) $(product win win vansor)
   expect_kib '`'"$web_name"'` (about [0-9]* KiB)' "$web_page"
   # The web page says in words what each code of its own means, and has
   # words for no other.

@@ -1,5 +1,5 @@
 # cmake -DTEMPLATE=page.html -DSCRIPTS="facts.js;files.js;..." -DSTYLE=page.css
-#   -DFACTS=FILE -DCODES=failure_codes.h -DMODULES=FOLDER -DPROGRAMS="keldra;vansor"
+#   -DFACTS=FILE -DCODES=failure_codes.h -DPROGRAMS="keldra;vansor" -DMODULES="FILE;FILE"
 #   -DVERSION=V -DOUTPUT=FILE -P page.cmake
 # Makes the one file of the web page: the page, its style and its script
 # (the SCRIPTS joined in their order) inline, each program's module inside
@@ -39,9 +39,8 @@ endfunction()
 set(programs "")
 set(games "")
 set(checked " checked")
-foreach(program ${PROGRAMS})
+foreach(program file IN ZIP_LISTS PROGRAMS MODULES)
   string(TOUPPER ${program} title)
-  web_module(${MODULES} ${program} file)
   execute_process(COMMAND base64 -w0 ${file} OUTPUT_VARIABLE module COMMAND_ERROR_IS_FATAL ANY)
   js_string("${PROFILE_${program}_GAME}" game)
   js_string("${PROFILE_${program}_TARGET}" target)

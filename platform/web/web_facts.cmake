@@ -1,11 +1,5 @@
 # What the web page's build (cmake/web.cmake, page.cmake) and its modules'
-# project (this folder) share, written once.
-
-# web_module(FOLDER PROGRAM VARIABLE): the file of the program's module in
-# FOLDER.
-function(web_module folder program variable)
-  set(${variable} ${folder}/${program}.wasm PARENT_SCOPE)
-endfunction()
+# project (this folder) share, written once: the calls that wait.
 
 # web_waiting_calls(VARIABLE): the page's calls that wait for the browser,
 # as internal.h declares them with PAGE_WAITS, in its order: the one list,
