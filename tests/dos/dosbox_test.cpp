@@ -8,6 +8,7 @@
 #include "tests/dos/dosbox_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/scenarios.h"
 #include "tools/fixture/fixture.h"
 
 using namespace expected;
@@ -92,91 +93,53 @@ TEST(DosPrograms, ArgumentsPromptAndRefusal) {
   EXPECT_EQ(dos.Case(breakAtPrompt).Report, "");
 }
 
-TEST(DosPrograms, PatchRestoreAndUnrecognisedTargets) {
-  enum class Ending { Patched, Restored, Unrecognised, NotFound };
-  struct Case {
-    const char* Name;
-    std::vector<std::string> Before;  // the lines ahead of the command
-    std::string Command;
-    const TargetProfile& Profile;
-    bool HasFile;
-    TargetLayout Layout;  // the file under the profile's name
-    Ending End;
-    size_t Dots;
-    int Value;        // a patched or restored file's sites hold this value's bytes
-    uint32_t Anchor;  // counted from here
-  };
+// The scenarios DOSBox plays, all in one boot: each laid in a folder of
+// its own, the earlier values run with their output to NUL.
+TEST(DosPrograms, PlayTheScenarios) {
+  std::vector<Scenario> scenarios;
+  for (const Scenario& s : Scenarios()) {
+    if ((s.Runs & DosBox) != 0) scenarios.push_back(s);
+  }
   const std::string y = Keys({KeyY});
-  const TargetLayout keldra = GameLayout(KeldraSites, AnchorAt, 9000);
-  const TargetLayout vansor = GameLayout(VansorSites, AnchorAt, 9000);
-  TargetLayout three = keldra;
-  three.Signatures.pop_back();
-  // BA at the first and the last byte of the second 2048-byte block, and
-  // at the last of the third.
-  TargetLayout ends = GameLayout(VansorSites, 2048, 9000);
-  ends.Signatures = {2048, 4095, 6143, 8000};
-  // The first signature just before and at the place of a progress dot (a
-  // dot after every 226 outer reads of 9000 bytes), the others in the
-  // last bytes of a block.
-  TargetLayout beforeDot = GameLayout(VansorSites, 451, 9000);
-  beforeDot.Signatures = {451, 2038, 4090, 6000};
-  TargetLayout atDot = GameLayout(VansorSites, 452, 9000);
-  atDot.Signatures = {452, 2046, 4094, 6000};
-  // Four signatures but sites this program does not know: the other
-  // game's file under this one's name, and a compare of AL with 9.
-  TargetLayout compareNine = vansor;
-  compareNine.Bytes.push_back({AnchorAt + VansorSites.Distance[3], 9});
-  const uint32_t shortSize = 300 + VansorSites.Distance.back();
-  const Case cases[] = {
-      {"patch", {y}, "KELDRA   $1F 7", KeldraProfile, true, keldra, Ending::Patched, 39, 31, AnchorAt},
-      {"patch then restore", {y, "KELDRA 9 > NUL", y}, "KELDRA 0", KeldraProfile, true, keldra,
-       Ending::Restored, 39, 0, AnchorAt},
-      {"VANSOR 32", {y}, "VANSOR 32", VansorProfile, true, vansor, Ending::Patched, 39, 32, AnchorAt},
-      {"VANSOR -0", {y}, "VANSOR -0", VansorProfile, true, vansor, Ending::Restored, 39, 0, AnchorAt},
-      {"signatures at block ends", {y}, "VANSOR 20", VansorProfile, true, ends, Ending::Patched, 39, 20, 2048},
-      {"signatures before a dot", {y}, "VANSOR 20", VansorProfile, true, beforeDot, Ending::Patched, 39, 20, 451},
-      {"signatures at a dot", {y}, "VANSOR 20", VansorProfile, true, atDot, Ending::Patched, 39, 20, 452},
-      {"missing", {y}, "KELDRA 5", KeldraProfile, false, {}, Ending::NotFound, 0, 0, 0},
-      {"three signatures", {y}, "KELDRA 5", KeldraProfile, true, three, Ending::Unrecognised, 39, 0, 0},
-      {"too short for the sites", {y}, "VANSOR 5", VansorProfile, true, FourSignaturesAt(300, shortSize),
-       Ending::Unrecognised, Dots(shortSize, 8), 0, 0},
-      {"the other game's file", {y}, "KELDRA 5", KeldraProfile, true, vansor, Ending::Unrecognised, 39, 0, 0},
-      {"compare of AL with 9", {y}, "VANSOR 0", VansorProfile, true, compareNine, Ending::Unrecognised, 39, 0,
-       0},
-  };
   DosBoxRun dos;
   std::vector<int> runs;
   std::vector<std::vector<uint8_t>> before;
-  for (const Case& c : cases) {
-    const int run = dos.AddCase(c.Before, c.Command);
+  for (const Scenario& s : scenarios) {
+    ASSERT_TRUE(s.Key == Answer::Yes) << s.Name << ": the scenarios here answer Y";
+    std::string title = s.Program.Name;
+    for (char& c : title) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    std::vector<std::string> lines;
+    for (const std::string& value : s.Earlier) {
+      lines.push_back(y);
+      lines.push_back(title + " " + value + " > NUL");
+    }
+    lines.push_back(y);
+    const int run = dos.AddCase(lines, title + " " + s.Value);
     runs.push_back(run);
-    if (c.HasFile) PutFile(dos, run, GameOf(c.Profile).Sites.TargetFile, c.Layout);
-    before.push_back(c.HasFile ? ReadBytes(dos.File(run, GameOf(c.Profile).Sites.TargetFile)) : std::vector<uint8_t>{});
+    const TargetLayout layout = LayoutOf(s, AnchorAt, 9000);
+    if (s.File != FileIs::Missing) PutFile(dos, run, NameOfFile(s), layout);
+    before.push_back(s.File != FileIs::Missing ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
   }
   ASSERT_TRUE(dos.Boot());
 
-  for (size_t i = 0; i < std::size(cases); i++) {
-    const Case& c = cases[i];
+  for (size_t i = 0; i < scenarios.size(); i++) {
+    const Scenario& s = scenarios[i];
     const DosCase& run = dos.Case(runs[i]);
-    const TargetProfile& p = c.Profile;
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(run.ExitCode, 0);
+    const SiteTable& sites = s.Program.Sites;
+    SCOPED_TRACE(s.Name);
+    EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
     EXPECT_EQ(run.Report, "");
-    switch (c.End) {
-      case Ending::Patched:
-      case Ending::Restored:
-        ExpectScreen(run, c.End == Ending::Restored ? RestoredScreen(p, c.Dots) : PatchedScreen(p, c.Dots), 14);
-        EXPECT_EQ(SitesOf(GameOf(p).Sites, ReadBytes(dos.File(runs[i], GameOf(p).Sites.TargetFile)), c.Anchor),
-                  Written(GameOf(p).Sites, c.Value, 0xC8));
-        break;
-      case Ending::Unrecognised:
-        ExpectScreen(run, RefusedScreen(p, c.Dots), 14);
-        EXPECT_EQ(ReadBytes(dos.File(runs[i], GameOf(p).Sites.TargetFile)), before[i]);
-        break;
-      case Ending::NotFound:
-        ExpectScreen(run, MissingScreen(p), 10);
-        break;
+    ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
+    if (s.File == FileIs::Missing) continue;
+    const std::vector<uint8_t> after = ReadBytes(dos.File(runs[i], NameOfFile(s)));
+    if (s.After == Left::AsItWas) {
+      EXPECT_EQ(after, before[i]);
+      continue;
     }
+    const uint32_t anchor = AnchorOf(s, AnchorAt);
+    ASSERT_EQ(after.size(), before[i].size());
+    EXPECT_EQ(SitesOf(sites, after, anchor), Written(sites, s.Writes, s.Guarded));
+    EXPECT_EQ(WithSitesOf(sites, after, before[i], anchor), before[i]);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/dos/freedos_run.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/scenarios.h"
 #include "tools/fixture/fixture.h"
 
 using namespace expected;
@@ -33,60 +34,82 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
                     "(any 1.44 MB FreeDOS boot floppy will do, such as the boot disk images that the "
                     "FreeDOS project publishes); ./dev.sh passes ../shared/freedos/fdboot.img when it is there.";
   }
-  enum class After { Unchanged, Patched, Restored };
   enum class Where { Folder, ReadOnly, WriteProtectedFloppy, None };
   struct Case {
-    const char* Name;
-    const TargetProfile& Profile;
+    std::string Name;
+    const Game& Program;
     std::string Command;
-    std::vector<std::string> Before;
-    Where Target;
-    uint32_t Size;                 // the target's size: a large one scans for long
-    std::vector<KeysWhen> Keys;
-    int ExitCode;
-    const char* Report;            // the code in the report, or none
-    int Row;                       // the program's last screen row (1-based) and what it holds
-    std::string Text;              // with a trailing '*', the row's start, and ^C at its end
-    After File;
+    std::vector<std::string> Before = {};  // the lines ahead of the command
+    Where Target = Where::Folder;
+    uint32_t Size = 9000;                  // the target's size: a large one scans for long
+    std::vector<KeysWhen> Keys = {};
+    int ExitCode = 0;
+    const char* Report = nullptr;          // the code in the report, or none
+    int Row = 0;                           // the program's last screen row (1-based) and what it holds
+    std::string Text = "";                 // with a trailing '*', the row's start, and ^C at its end
+    Left After = Left::AsItWas;
+    int Writes = 0;                        // Written: the value the sites end with
   };
   const std::string prompt = "(Y/N)?";
   const std::string scan = "Locating Stick Routines";
-  const Case cases[] = {
-      {"patch", KeldraProfile, "KELDRA 5", {}, Where::Folder, 9000, {{prompt, KeyY}}, 0, nullptr, 12,
-       "Patch Complete", After::Patched},
-      {"restore", VansorProfile, "VANSOR 0", {}, Where::Folder, 9000, {{prompt, KeyY}}, 0, nullptr, 12,
-       "Patch Complete", After::Restored},
-      {"cancel", KeldraProfile, "KELDRA 5", {}, Where::Folder, 9000, {{prompt, KeyN}}, 0, nullptr, 19,
-       "Patch Cancelled", After::Unchanged},
-      {"missing", VansorProfile, "VANSOR 5", {}, Where::None, 0, {{prompt, KeyY}}, 0, nullptr, 8,
-       "Patch Not Installed", After::Unchanged},
-      {"read-only", KeldraProfile, "KELDRA 5", {}, Where::ReadOnly, 9000, {{prompt, KeyY}}, 5, "005", 8,
-       Patching(KeldraProfile), After::Unchanged},
-      // Ctrl-C typed at the prompt is a key: it cancels.
-      {"Ctrl-C at the prompt", VansorProfile, "VANSOR 5", {}, Where::Folder, 9000, {{prompt, CtrlC}}, 0,
-       nullptr, 19, "Patch Cancelled", After::Unchanged},
-      // Ctrl-Break ends the run with ^C and 255, and DOS neither prints a
-      // second ^C nor asks whether to end the batch file.
-      {"Ctrl-Break at the prompt", KeldraProfile, "KELDRA 5", {}, Where::Folder, 9000, {{prompt, CtrlBreak}},
-       255, nullptr, 17, Prompt + "^C", After::Unchanged},
-      {"Ctrl-Break at VANSOR's prompt", VansorProfile, "VANSOR 5", {}, Where::Folder, 9000,
-       {{prompt, CtrlBreak}}, 255, nullptr, 17, Prompt + "^C", After::Unchanged},
-      {"Ctrl-Break in the scan", KeldraProfile, "KELDRA 5", {}, Where::Folder, 12 << 20,
-       {{prompt, KeyY}, {scan, CtrlBreak}}, 255, nullptr, 9, Locating(0) + "*", After::Unchanged},
+  std::vector<Case> cases;
+  // The scenarios, each in a boot of its own, their last rows as the
+  // ending leaves them; Ctrl-C typed at the prompt is a key, and the break
+  // is Ctrl-Break, after which DOS neither prints a second ^C nor asks
+  // whether to end the batch file.
+  for (const Scenario& s : Scenarios()) {
+    if ((s.Runs & FreeDos) == 0) continue;
+    const bool plain = s.Earlier.empty() && s.Rows.empty() && s.Anchor == 0 && s.Size == 0 &&
+                       s.Guarded == 0xC8 && (s.File == FileIs::TheGames || s.File == FileIs::Missing);
+    if (!plain) {
+      ADD_FAILURE() << s.Name << ": FreeDOS lays the game's own file, or none, for one run";
+      continue;
+    }
+    std::string title = s.Program.Name;
+    for (char& c : title) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::string> key = s.Key == Answer::Yes     ? KeyY
+                                         : s.Key == Answer::No    ? KeyN
+                                         : s.Key == Answer::CtrlC ? CtrlC
+                                                                  : CtrlBreak;
+    Case c{.Name = s.Name, .Program = s.Program, .Command = title + " " + s.Value,
+           .Target = s.File == FileIs::Missing ? Where::None : Where::Folder, .Keys = {{prompt, key}},
+           .ExitCode = StatusOf(s.Ends), .After = s.After, .Writes = s.Writes};
+    switch (s.Ends) {
+      case Ending::Patched:
+      case Ending::Restored: c.Row = 12, c.Text = "Patch Complete"; break;
+      case Ending::Cancelled: c.Row = 19, c.Text = "Patch Cancelled"; break;
+      case Ending::Missing: c.Row = 8, c.Text = "Patch Not Installed"; break;
+      case Ending::BrokenAtThePrompt: c.Row = 17, c.Text = Prompt + "^C"; break;
+      default: ADD_FAILURE() << s.Name << ": no last row for its ending"; continue;
+    }
+    cases.push_back(c);
+  }
+  // What only a real DOS kernel shows.
+  const Game& k = KeldraGame;
+  const Game& v = VansorGame;
+  const std::vector<Case> dosOnly = {
+      {.Name = "read-only", .Program = k, .Command = "KELDRA 5", .Target = Where::ReadOnly,
+       .Keys = {{prompt, KeyY}}, .ExitCode = 5, .Report = "005", .Row = 8, .Text = Patching(KeldraProfile)},
+      {.Name = "Ctrl-Break in the scan", .Program = k, .Command = "KELDRA 5", .Size = 12 << 20,
+       .Keys = {{prompt, KeyY}, {scan, CtrlBreak}}, .ExitCode = 255, .Row = 9, .Text = Locating(0) + "*"},
       // With BREAK ON, DOS notices Ctrl-C during the scan's reads.
-      {"Ctrl-C in the scan", VansorProfile, "VANSOR 5", {"BREAK ON"}, Where::Folder, 12 << 20,
-       {{prompt, KeyY}, {scan, CtrlC}}, 255, nullptr, 9, Locating(0) + "*", After::Unchanged},
+      {.Name = "Ctrl-C in the scan", .Program = v, .Command = "VANSOR 5", .Before = {"BREAK ON"},
+       .Size = 12 << 20, .Keys = {{prompt, KeyY}, {scan, CtrlC}}, .ExitCode = 255, .Row = 9,
+       .Text = Locating(0) + "*"},
       // A write-protected floppy: DOS refuses the write; 150, the report,
       // the file as it was, and no question from DOS.
-      {"write-protected floppy", KeldraProfile, "C:\\KELDRA 5", {}, Where::WriteProtectedFloppy, 9000,
-       {{prompt, KeyY}}, 150, "150", 10, "  RB.EXE Is Unchanged", After::Unchanged},
-      {"write-protected floppy, VANSOR", VansorProfile, "C:\\VANSOR 0", {}, Where::WriteProtectedFloppy, 9000,
-       {{prompt, KeyY}}, 150, "150", 10, "  AP.EXE Is Unchanged", After::Unchanged},
+      {.Name = "write-protected floppy", .Program = k, .Command = "C:\\KELDRA 5",
+       .Target = Where::WriteProtectedFloppy, .Keys = {{prompt, KeyY}}, .ExitCode = 150, .Report = "150",
+       .Row = 10, .Text = "  RB.EXE Is Unchanged"},
+      {.Name = "write-protected floppy, VANSOR", .Program = v, .Command = "C:\\VANSOR 0",
+       .Target = Where::WriteProtectedFloppy, .Keys = {{prompt, KeyY}}, .ExitCode = 150, .Report = "150",
+       .Row = 10, .Text = "  AP.EXE Is Unchanged"},
   };
+  for (const Case& c : dosOnly) cases.push_back(c);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     FreeDosRun dos(FREEDOS_FLOPPY);
-    const SiteTable& sites = GameOf(c.Profile).Sites;
+    const SiteTable& sites = c.Program.Sites;
     const std::vector<uint8_t> game = MakeTarget(GameLayout(sites, AnchorAt, c.Size));
     const bool onFloppy = c.Target == Where::WriteProtectedFloppy;
     const std::string path = onFloppy ? dos.FloppyFile(sites.TargetFile) : dos.File(sites.TargetFile);
@@ -128,14 +151,10 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
     }
     if (c.Target == Where::None) continue;
     const std::vector<uint8_t> after = onFloppy ? dos.FloppyBytes(sites.TargetFile) : ReadBytes(path);
-    switch (c.File) {
-      case After::Unchanged:
-        EXPECT_EQ(after, game);
-        break;
-      case After::Patched:
-      case After::Restored:
-        EXPECT_EQ(SitesOf(sites, after, AnchorAt), Written(sites, c.File == After::Patched ? 5 : 0, 0xC8));
-        break;
+    if (c.After == Left::AsItWas) {
+      EXPECT_EQ(after, game);
+    } else {
+      EXPECT_EQ(SitesOf(sites, after, AnchorAt), Written(sites, c.Writes, 0xC8));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/e2e/wine.h"
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/scenarios.h"
 #include "tools/fixture/fixture.h"
 #include "tests/support.h"
 
@@ -35,94 +37,6 @@ struct Program {
   const SiteTable& Sites;
   const char* Path;
 };
-
-// A file with four signatures is a copy of the game only when its nine
-// sites hold what the game shipped with or what these programs write
-// there; anything else is refused and left alone.
-enum class Verdict {
-  Refused,      // not recognised: the file as it began
-  Patched,      // the sites as After
-  BackAsItWas,  // patched, and the whole file as it began
-};
-enum class Where { HostOnly, EveryPlatform };  // run through every platform's programs too
-
-struct SiteCase {
-  const char* Name;
-  const Game& Runner;               // the program run
-  TargetLayout Layout;
-  std::vector<const char*> Values;  // one run each, answered y
-  Verdict Ends;
-  SiteBytes After;                  // the sites after the last run, when patched
-  Where Runs;
-  uint32_t Anchor = AnchorAt;       // where the first signature starts
-};
-
-// The game's file with some rows' bytes laid over its own.
-TargetLayout Laid(const SiteTable& sites, uint8_t guarded, std::vector<std::pair<size_t, uint8_t>> rows) {
-  TargetLayout layout = GameLayout(sites, AnchorAt, 20000, guarded);
-  for (const auto& [row, byte] : rows) layout.Bytes.push_back({AnchorAt + sites.Distance[row], byte});
-  return layout;
-}
-
-std::vector<SiteCase> SiteCases() {
-  const SiteTable& k = KeldraSites;
-  const SiteTable& v = VansorSites;
-  const Game& keldra = KeldraGame;
-  const Game& vansor = VansorGame;
-  const uint8_t c8 = 0xC8;
-  // Rows 3 to 5 (indices 2 to 4) as three bytes.
-  auto middle = [](uint8_t a, uint8_t b, uint8_t c) {
-    return std::vector<std::pair<size_t, uint8_t>>{{2, a}, {3, b}, {4, c}};
-  };
-  // RB.EXE's sites after 5 and after 0, over a guarded byte of 160 or
-  // less and over one above it.
-  const SiteBytes five = Written(k, 5, 0);
-  const SiteBytes fiveGuarded = Written(k, 5, c8);
-  const SiteBytes restored = Written(k, 0, 0);
-  const SiteBytes restoredGuarded = Written(k, 0, c8);
-  const Verdict refused = Verdict::Refused;
-  const Verdict patched = Verdict::Patched;
-  const Verdict asItWas = Verdict::BackAsItWas;
-  const Where host = Where::HostOnly;
-  const Where everywhere = Where::EveryPlatform;
-  return {
-      {"AP.EXE copied as RB.EXE", keldra, GameLayout(v, AnchorAt, 20000), {"5"}, refused, {}, everywhere},
-      {"four signatures, filler at the sites", keldra, FourSignaturesAt(AnchorAt, 20000), {"0"}, refused, {}, host},
-      {"plain site 126", keldra, Laid(k, c8, {{0, 126}}), {"5"}, refused, {}, host},
-      {"plain site 127", keldra, Laid(k, c8, {{5, 127}}), {"5"}, patched, fiveGuarded, host},
-      {"plain site 159", keldra, Laid(k, c8, {{8, 159}}), {"5"}, patched, fiveGuarded, host},
-      {"plain site 160", keldra, Laid(k, c8, {{5, 160}}), {"0"}, refused, {}, host},
-      {"2C 00 79", keldra, Laid(k, c8, middle(0x2C, 0, 0x79)), {"5"}, refused, {}, host},
-      {"2C 01 79", keldra, Laid(k, c8, middle(0x2C, 1, 0x79)), {"5"}, patched, fiveGuarded, host},
-      {"2C 20 79", keldra, Laid(k, c8, middle(0x2C, 32, 0x79)), {"0"}, patched, restoredGuarded, host},
-      {"2C 21 79", keldra, Laid(k, c8, middle(0x2C, 33, 0x79)), {"5"}, refused, {}, host},
-      {"3D 08 73", keldra, Laid(k, c8, middle(0x3D, 8, 0x73)), {"5"}, refused, {}, host},
-      {"3C 09 73", keldra, Laid(k, c8, middle(0x3C, 9, 0x73)), {"0"}, refused, {}, everywhere},
-      {"3C 08 74", keldra, Laid(k, c8, middle(0x3C, 8, 0x74)), {"5"}, refused, {}, host},
-      {"2C 05 73", keldra, Laid(k, c8, middle(0x2C, 5, 0x73)), {"5"}, refused, {}, host},
-      {"3C 08 79", keldra, Laid(k, c8, middle(0x3C, 8, 0x79)), {"0"}, refused, {}, host},
-      {"guarded 0", keldra, Laid(k, 0, {}), {"5"}, patched, five, host},
-      {"guarded 160", keldra, Laid(k, 160, {}), {"5"}, patched, five, host},
-      {"guarded 161", keldra, Laid(k, 161, {}), {"5"}, patched, fiveGuarded, everywhere},
-      {"guarded 255", keldra, Laid(k, 255, {}), {"5"}, patched, fiveGuarded, host},
-      {"32 then 5", keldra, Laid(k, c8, {}), {"32", "5"}, patched, fiveGuarded, host},
-      {"32 then 0", keldra, Laid(k, 127, {}), {"32", "0"}, asItWas, restored, everywhere},
-      {"1 then 0", keldra, Laid(k, 127, {}), {"1", "0"}, asItWas, restored, host},
-      {"1 then 0, guarded C8", keldra, Laid(k, c8, {}), {"1", "0"}, patched, restoredGuarded, host},
-      {"RB.EXE copied as AP.EXE", vansor, GameLayout(k, AnchorAt, 20000), {"5"}, refused, {}, host},
-      {"AP.EXE 3C 09 73", vansor, Laid(v, 0, middle(0x3C, 9, 0x73)), {"0"}, refused, {}, everywhere},
-      {"AP.EXE 20 then 0", vansor, Laid(v, 0, {}), {"20", "0"}, asItWas, Written(v, 0, 0), host},
-      // The first signature where a search of the buffer ends: in the
-      // last bytes of a 2048-byte block, and just before and at the place
-      // of a progress dot (after every 501 outer reads of 20000 bytes).
-      {"first signature at 2038", keldra, GameLayout(k, 2038, 20000), {"5"}, patched, fiveGuarded, everywhere, 2038},
-      {"first signature at 2046", keldra, GameLayout(k, 2046, 20000), {"5"}, patched, fiveGuarded, everywhere, 2046},
-      {"first signature at 4090", keldra, GameLayout(k, 4090, 20000), {"5"}, patched, fiveGuarded, everywhere, 4090},
-      {"first signature at 4094", keldra, GameLayout(k, 4094, 20000), {"5"}, patched, fiveGuarded, everywhere, 4094},
-      {"first signature at 1000", keldra, GameLayout(k, 1000, 20000), {"5"}, patched, fiveGuarded, everywhere, 1000},
-      {"first signature at 1001", keldra, GameLayout(k, 1001, 20000), {"5"}, patched, fiveGuarded, everywhere, 1001},
-  };
-}
 
 class Screens : public testing::TestWithParam<Build> {
  protected:
@@ -184,31 +98,47 @@ class Screens : public testing::TestWithParam<Build> {
     EXPECT_TRUE(run.ModeRestored());
   }
 
-  // Lays the case's file, runs the program once for each value and checks
-  // the screen of the last run and the file.
-  void RunSiteCase(const SiteCase& c) {
-    const Program& program = &c.Runner == &VansorGame ? Vansor : Keldra;
+  // Plays a scenario: lays its file, runs the program once for each value
+  // (the earlier ones answered y) and checks the last run's ending and the
+  // file.
+  void Play(const Scenario& s) {
+    SCOPED_TRACE(s.Name);
+    const Program& program = &s.Program == &VansorGame ? Vansor : Keldra;
     const TargetProfile& p = program.Profile;
-    const std::vector<uint8_t> before = MakeTarget(c.Layout);
-    ASSERT_TRUE(WriteBytes(Target(program), before)) << c.Name;
-    for (const char* value : c.Values) {
+    const std::string path = dir_.File(NameOfFile(s));
+    // Only this scenario's file is there.
+    for (const Game& game : Games) std::filesystem::remove(dir_.File(game.Sites.TargetFile));
+    std::filesystem::remove(path);
+    const TargetLayout layout = LayoutOf(s, AnchorAt, 20000);
+    const std::vector<uint8_t> before = s.File == FileIs::Missing ? std::vector<uint8_t>{} : MakeTarget(layout);
+    if (s.File != FileIs::Missing) ASSERT_TRUE(WriteBytes(path, before));
+    for (const std::string& value : s.Earlier) {
       TerminalRun run(Setup(program, {value}));
-      ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
-      EXPECT_EQ(run.Stdout(), "") << c.Name;
-      if (value != c.Values.back()) continue;
-      const Rows screen = c.Ends == Verdict::Refused ? RefusedScreen(p)
-                          : value[0] == '0'           ? RestoredScreen(p)
-                                                      : PatchedScreen(p);
-      EXPECT_EQ(Shown(run.Screen()), Shown(screen)) << c.Name;
+      ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << value;
     }
-    const std::vector<uint8_t> after = ReadBytes(Target(program));
-    if (c.Ends != Verdict::Patched) {
-      EXPECT_EQ(after, before) << c.Name;
+    TerminalRun run(Setup(program, {s.Value}));
+    const char* key = s.Key == expected::Answer::Yes     ? "y"
+                      : s.Key == expected::Answer::No    ? "n"
+                      : s.Key == expected::Answer::Break ? "\x03"
+                                                         : nullptr;
+    ASSERT_TRUE(s.Key != expected::Answer::CtrlC) << "a terminal's Ctrl-C is its break";
+    const int status = key != nullptr ? Answer(run, key) : run.Finish();
+    ASSERT_TRUE(ExitedWith(status, StatusOf(s.Ends)));
+    ExpectScreen(run, ScreenOf(s.Ends, p, Dots(layout.Size, 8)), CursorRowOf(s.Ends));
+    EXPECT_EQ(run.Stdout(), "");
+    if (s.File == FileIs::Missing) {
+      EXPECT_FALSE(std::filesystem::exists(path));
       return;
     }
-    ASSERT_EQ(after.size(), before.size()) << c.Name;
-    EXPECT_EQ(SitesOf(program.Sites, after, c.Anchor), c.After) << c.Name;
-    EXPECT_EQ(WithSitesOf(program.Sites, after, before, c.Anchor), before) << c.Name;
+    const std::vector<uint8_t> after = ReadBytes(path);
+    if (s.After == Left::AsItWas) {
+      EXPECT_EQ(after, before);
+      return;
+    }
+    const uint32_t anchor = AnchorOf(s, AnchorAt);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(SitesOf(program.Sites, after, anchor), Written(program.Sites, s.Writes, s.Guarded));
+    EXPECT_EQ(WithSitesOf(program.Sites, after, before, anchor), before);
   }
 
   ScratchDir dir_;
@@ -262,23 +192,6 @@ TEST_P(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
     EXPECT_EQ(run.Bells(), wine ? 0 : 1);
     EXPECT_EQ(run.UnreadInput(), "") << key;
     EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
-  }
-}
-
-TEST_P(Screens, PatchAndRestoreWithBothPrograms) {
-  for (const Program* program : {&Keldra, &Vansor}) {
-    for (const char* value : {"5", "0"}) {
-      MakeGame(*program);
-      TerminalRun run(Setup(*program, {value}));
-      ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
-      const bool restore = value[0] == '0';
-      const TargetProfile& p = program->Profile;
-      ExpectScreen(run, restore ? RestoredScreen(p) : PatchedScreen(p), 14);
-      EXPECT_EQ(run.Stdout(), "");
-      const std::vector<uint8_t> after = ReadBytes(Target(*program));
-      ASSERT_EQ(after.size(), original_.size());
-      EXPECT_EQ(SitesOf(program->Sites, after, AnchorAt), Written(program->Sites, restore ? 0 : 5, 0xC8));
-    }
   }
 }
 
@@ -366,48 +279,13 @@ TEST_P(PosixScreens, QuotedHexadecimalValueFromTheShell) {
             Written(KeldraSites, 31, 0xC8));
 }
 
-TEST_P(Screens, MissingTarget) {
-  TerminalRun run(Setup(Vansor, {"5"}));
-  ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
-  ExpectScreen(run, MissingScreen(VansorProfile), 10);
-}
-
-TEST_P(Screens, UnrecognisedAndTooShortTargetsAreNotPatched) {
-  struct Case {
-    const char* Name;
-    const Program& Target;
-    TargetLayout Layout;
-    size_t Dots;  // outer reads / (size / 40 + 1)
-  };
-  TargetLayout five = GameLayout(KeldraSites, AnchorAt, 20000);
-  five.Signatures.push_back(15000);
-  // Four signatures, the file ending at RB.EXE's guarded site and at
-  // AP.EXE's last site but one.
-  const uint32_t keldraSize = 300 + KeldraSites.Distance[static_cast<size_t>(KeldraSites.GuardedRow)];
-  const uint32_t vansorSize = 300 + VansorSites.Distance[7];
-  const Case cases[] = {{"five", Keldra, five, 39},
-                        {"short RB.EXE", Keldra, FourSignaturesAt(300, keldraSize), Dots(keldraSize, 8)},
-                        {"short AP.EXE", Vansor, FourSignaturesAt(300, vansorSize), Dots(vansorSize, 8)}};
-  for (const Case& c : cases) {
-    const std::vector<uint8_t> before = MakeTarget(c.Layout);
-    ASSERT_TRUE(WriteBytes(Target(c.Target), before));
-    TerminalRun run(Setup(c.Target, {"5"}));
-    ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << c.Name;
-    const TargetProfile& p = c.Target.Profile;
-    ExpectScreen(run, RefusedScreen(p, c.Dots), 14);
-    EXPECT_EQ(ReadBytes(Target(c.Target)), before) << c.Name;
-  }
-}
-
-// The whole table through the host programs.
-TEST_P(PosixScreens, SitesDecideWhetherTheFileIsKnown) {
-  for (const SiteCase& c : SiteCases()) RunSiteCase(c);
-}
-
-// A few of them through every platform's programs.
-TEST_P(Screens, OtherFilesAreRefusedAndPatchedOnesAccepted) {
-  for (const SiteCase& c : SiteCases()) {
-    if (c.Runs == Where::EveryPlatform) RunSiteCase(c);
+// The scenarios of the POSIX programs, on every build, and of the Windows
+// programs: patch, restore, a break at the prompt, no file, and which
+// files are the game's.
+TEST_P(Screens, PlayTheScenarios) {
+  const Runner runner = GetParam().UnderWine ? Windows : Posix;
+  for (const Scenario& s : Scenarios()) {
+    if ((s.Runs & runner) != 0) Play(s);
   }
 }
 
@@ -458,15 +336,6 @@ TEST_P(Screens, ReportGoesToTheScreenWhenStandardOutputIsTheTerminal) {
       << run.Row(9);
   EXPECT_EQ(run.CursorRow(), 10);
   EXPECT_TRUE(run.ModeRestored());
-}
-
-TEST_P(Screens, InterruptKeyAtThePromptEndsWith255) {
-  MakeGame(Keldra);
-  TerminalRun run(Setup(Keldra, {"5"}));
-  ASSERT_TRUE(ExitedWith(Answer(run, "\x03"), 255));
-  ExpectScreen(run, BrokenAtThePromptScreen(KeldraProfile), 18);
-  EXPECT_EQ(run.Stdout(), "");
-  EXPECT_EQ(ReadBytes(Target(Keldra)), original_);
 }
 
 // Every signal that would end the program ends the run with 255, the

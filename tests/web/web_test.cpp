@@ -17,6 +17,7 @@
 
 #include "tests/expected_screens.h"
 #include "tests/expected_sites.h"
+#include "tests/scenarios.h"
 #include "tools/fixture/fixture.h"
 #include "tests/support.h"
 #include "tests/web/browser_run.h"
@@ -30,34 +31,8 @@ const uint32_t AnchorAt = 5000;
 const Game& Keldra = KeldraGame;
 const Game& Vansor = VansorGame;
 
-// What a run leaves the game's file as.
-enum class Outcome { Unchanged, Patched, NoFile };
-
-struct Case {
-  const char* Name;
-  const Game& Program;
-  std::vector<uint8_t> File;      // the file given, empty for none
-  std::string FileName;
-  std::vector<std::string> Values;  // one run each; the prompt answered with Key
-  const char* Key;                  // nullptr: no prompt
-  Rows After;                       // below the banner, or the whole screen
-  bool WholeScreen;
-  int Status;
-  Outcome Left;
-  int Value;                        // the dead zone the file ends with, when patched
-  uint32_t Anchor = AnchorAt;       // where the file's first signature starts
-};
-
 std::vector<uint8_t> GameFile(const Game& game, uint32_t anchor = AnchorAt) {
   return MakeTarget(GameLayout(game.Sites, anchor, 20000));
-}
-
-// The game's file as a run with value leaves it.
-std::vector<uint8_t> PatchedGameFile(const Game& game, int value) {
-  std::vector<uint8_t> file = GameFile(game);
-  const SiteBytes sites = Written(game.Sites, value, 0xC8);
-  for (size_t row = 0; row < 9; row++) file.at(AnchorAt + game.Sites.Distance[row]) = sites[row];
-  return file;
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
@@ -116,54 +91,62 @@ class WebPage : public testing::TestWithParam<std::string> {
     return download;
   }
 
-  void RunCase(BrowserRun& browser, const Case& c) {
-    SCOPED_TRACE(c.Name);
-    if (c.File.empty() && c.Key == nullptr) {
+  // Plays a scenario: gives the page its file (or none), runs the program
+  // once for each value (the earlier ones answered y) and checks the last
+  // run's ending, the result, and the file as the folder or the download
+  // holds it.
+  void Play(BrowserRun& browser, const Scenario& s) {
+    SCOPED_TRACE(s.Name);
+    const TargetProfile& p = s.Program.Profile;
+    const TargetLayout layout = LayoutOf(s, AnchorAt, 20000);
+    const std::vector<uint8_t> file = s.File == FileIs::Missing ? std::vector<uint8_t>{} : MakeTarget(layout);
+    const std::string name = NameOfFile(s);
+    if (file.empty() && s.Key == Answer::None) {
       browser.Open(false);
     } else {
-      Give(browser, c.FileName, c.File);
+      Give(browser, name, file);
     }
+    ASSERT_NE(s.Key, Answer::CtrlC) << "the page's Ctrl-C is its break";
+    const char* key = s.Key == Answer::Yes ? "y" : s.Key == Answer::No ? "n" : "Control+c";
     BrowserEnding ending;
-    for (const std::string& value : c.Values) {
-      browser.Run(c.Program.Name, value);
-      if (c.Key != nullptr) {
+    std::vector<std::string> values = s.Earlier;
+    values.push_back(s.Value);
+    for (const std::string& value : values) {
+      const bool last = &value == &values.back();
+      browser.Run(s.Program.Name, value);
+      if (s.Key != Answer::None) {
         const BrowserScreen prompt = browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-        EXPECT_EQ(prompt.Rows, WithoutTrailingBlanks(Then(Warning(c.Program.Profile), {}))) << value;
+        EXPECT_EQ(prompt.Rows, WithoutTrailingBlanks(Then(Warning(p), {}))) << value;
         EXPECT_EQ(prompt.Column, 65) << value;
         EXPECT_TRUE(prompt.Keys) << value;
-        browser.Press(c.Key);
+        browser.Press(last ? key : "y");
       }
       ending = browser.Finish();
       ASSERT_EQ(browser.Error(), "") << value;
     }
-    const Rows rows = c.WholeScreen ? Then(c.After, {}) : Then(Banner(c.Program.Profile), c.After);
-    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(rows));
+    const int status = StatusOf(s.Ends);
+    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(ScreenOf(s.Ends, p, Dots(layout.Size, 8))));
     EXPECT_FALSE(ending.Screen.Keys);
-    EXPECT_EQ(ending.Status, c.Status) << ending.Words;
-    EXPECT_NE(ending.Words.find("Exit status " + std::to_string(c.Status) + ": "), std::string::npos)
+    EXPECT_EQ(ending.Status, status) << ending.Words;
+    EXPECT_NE(ending.Words.find("Exit status " + std::to_string(status) + ": "), std::string::npos)
         << ending.Words;
-    const BrowserDownload download = ExpectResult(browser, ending, c.FileName, c.Left == Outcome::Patched);
+    const BrowserDownload download = ExpectResult(browser, ending, name, s.After == Left::Written);
     // The game's file as the run left it: the folder's, or the copy saved.
     std::vector<uint8_t> bytes = download.Bytes;
     bool there = download.Offered;
-    if (Chromium()) std::tie(there, bytes) = browser.Read(c.FileName);
-    switch (c.Left) {
-      case Outcome::Patched:
-        ASSERT_TRUE(there);
-        ASSERT_EQ(bytes.size(), c.File.size());
-        EXPECT_EQ(SitesOf(c.Program.Sites, bytes, c.Anchor), Written(c.Program.Sites, c.Value, 0xC8));
-        EXPECT_EQ(WithSitesOf(c.Program.Sites, bytes, c.File, c.Anchor), c.File);
-        break;
-      case Outcome::Unchanged:
-        if (Chromium()) {
-          EXPECT_EQ(bytes, c.File);
-        } else {
-          EXPECT_FALSE(there);
-        }
-        break;
-      case Outcome::NoFile:
-        EXPECT_FALSE(there);
-        break;
+    if (Chromium()) std::tie(there, bytes) = browser.Read(name);
+    if (file.empty()) {
+      EXPECT_FALSE(there);
+    } else if (s.After == Left::Written) {
+      const uint32_t anchor = AnchorOf(s, AnchorAt);
+      ASSERT_TRUE(there);
+      ASSERT_EQ(bytes.size(), file.size());
+      EXPECT_EQ(SitesOf(s.Program.Sites, bytes, anchor), Written(s.Program.Sites, s.Writes, s.Guarded));
+      EXPECT_EQ(WithSitesOf(s.Program.Sites, bytes, file, anchor), file);
+    } else if (Chromium()) {
+      EXPECT_EQ(bytes, file);
+    } else {
+      EXPECT_FALSE(there);
     }
     const auto [known, requests] = browser.Requests();
     if (known) EXPECT_EQ(requests, std::vector<std::string>{});
@@ -176,49 +159,22 @@ const size_t TailRoom = 1023;
 }  // namespace
 
 TEST_P(WebPage, RunsAsTheProgramsDo) {
-  const TargetProfile& k = KeldraProfile;
-  const TargetProfile& v = VansorProfile;
-  std::vector<Case> cases = {
-      {"patch", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "y", PatchedRows(k), false, 0, Outcome::Patched, 5},
-      {"patch again with another value", Keldra, GameFile(Keldra), "RB.EXE", {"5", "$14"}, "y", PatchedRows(k),
-       false, 0, Outcome::Patched, 20},
-      {"restore", Vansor, PatchedGameFile(Vansor, 20), "ap.exe", {"0"}, "y", RestoredRows(v), false, 0,
-       Outcome::Patched, 0},
-      {"patch with the bytes the file holds", Keldra, PatchedGameFile(Keldra, 5), "RB.EXE", {"5"}, "y",
-       PatchedRows(k), false, 0, Outcome::Unchanged, 0},
-      {"cancel at the prompt", Keldra, GameFile(Keldra), "RB.EXE", {"5"}, "n",
-       CancelledScreen(k), true, 0, Outcome::Unchanged, 0},
-      {"Ctrl-C at the prompt", Vansor, GameFile(Vansor), "AP.EXE", {"5"}, "Control+c",
-       BrokenAtThePromptScreen(v), true, 255, Outcome::Unchanged, 0},
-      {"no file", Keldra, {}, "RB.EXE", {"5"}, "y",
-       MissingRows(k), false, 0, Outcome::NoFile, 0},
-      {"the other game's file", Keldra, GameFile(Vansor), "RB.EXE", {"5"}, "y", RefusedRows(k), false, 0,
-       Outcome::Unchanged, 0},
-      {"another release", Vansor, MakeTarget(FourSignaturesAt(AnchorAt, 20000)), "AP.EXE", {"5"}, "y",
-       RefusedRows(v), false, 0, Outcome::Unchanged, 0},
-      {"no value", Keldra, {}, "RB.EXE", {""}, nullptr, SyntaxError(k), false, 0, Outcome::NoFile, 0},
-      {"33", Vansor, {}, "AP.EXE", {"33"}, nullptr, SyntaxError(v), false, 0, Outcome::NoFile, 0},
-      {"$21", Keldra, {}, "RB.EXE", {"$21"}, nullptr, SyntaxError(k), false, 0, Outcome::NoFile, 0},
-      {"text", Vansor, {}, "AP.EXE", {"five"}, nullptr, SyntaxError(v), false, 0, Outcome::NoFile, 0},
-      // A value the module's room holds whole is read; one it would cut is
-      // no value at all, as a cut DOS command tail.
-      {"a value that just fits", Keldra, GameFile(Keldra), "RB.EXE", {std::string(TailRoom - 2, ' ') + "10"}, "n",
-       CancelledScreen(k), true, 0, Outcome::Unchanged, 0},
-      {"a value one byte too long", Keldra, {}, "RB.EXE", {std::string(TailRoom - 1, ' ') + "10"}, nullptr,
-       SyntaxError(k), false, 0, Outcome::NoFile, 0},
-  };
-  // The first signature where the byte search's range ends: in the last
-  // bytes before the end of a 2048-byte block, and where a progress dot
-  // is due (just before and at the place of one: a dot comes after every
-  // 501 outer reads of a 20000-byte file).
-  for (const uint32_t anchor : {2038u, 2040u, 2042u, 2044u, 2045u, 2046u, 4090u, 4094u, 1000u, 1001u}) {
-    cases.push_back({"first signature at an end of the search", Keldra, GameFile(Keldra, anchor), "RB.EXE", {"5"},
-                     "y", PatchedRows(k), false, 0, Outcome::Patched, 5, anchor});
+  std::vector<Scenario> scenarios;
+  for (const Scenario& s : Scenarios()) {
+    if ((s.Runs & Web) != 0) scenarios.push_back(s);
   }
+  // A value the module's room holds whole is read; one it would cut is no
+  // value at all, as a cut DOS command tail.
+  scenarios.push_back({.Name = "a value that just fits", .Program = Keldra,
+                       .Value = std::string(TailRoom - 2, ' ') + "10", .Key = Answer::No,
+                       .Ends = Ending::Cancelled});
+  scenarios.push_back({.Name = "a value one byte too long", .Program = Keldra, .File = FileIs::Missing,
+                       .Value = std::string(TailRoom - 1, ' ') + "10", .Key = Answer::None,
+                       .Ends = Ending::Syntax});
   BrowserRun browser(GetParam());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Anchor);
-    RunCase(browser, c);
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.Anchor);
+    Play(browser, s);
   }
 }
 
