@@ -13,8 +13,10 @@ source=$(cd "$2" && pwd)
 fail() { echo "FAIL: $*"; failed=1; }
 failed=0
 
-downloads=$(cd "$build" && ls keldra-vansor[-_]*.{zip,deb,tar.gz,html} SHA256SUMS 2>/dev/null)
-[ -n "$downloads" ] || { echo "no downloads in $build: make them with the package target"; exit 1; }
+# The downloads as the release lists them (the packages test checks that
+# the list holds every one), and the list.
+[ -f "$build/SHA256SUMS" ] || { echo "no SHA256SUMS in $build: make the downloads with the package target"; exit 1; }
+downloads="$(awk '{print $2}' "$build/SHA256SUMS") SHA256SUMS"
 
 # The same source: the commit, with the work tree's changes laid over it.
 again=$(mktemp -d /tmp/patcher-again-XXXXXX)
