@@ -198,35 +198,41 @@ TEST(DosPrograms, SystemCtrlCAndCriticalErrors) {
     const char* Fault;  // DOSFAULT's arguments: the kind, the function, which call
     const TargetProfile& Profile;
     int ExitCode;
-    const char* Report;  // the code in the report, or none
-    int Row;             // a screen row (1-based) and what it holds
+    const char* Report = nullptr;  // the code in the report, or none
+    int Row;                       // a screen row (1-based) and what it holds
     std::string Text;
-    int Row2;            // a second row, or 0
-    std::string Text2;
-    After File;
+    int Row2 = 0;                  // a second row, or 0
+    std::string Text2 = "";
+    After File = After::Unchanged;
   };
+  const TargetProfile& k = KeldraProfile;
+  const TargetProfile& v = VansorProfile;
   const Case cases[] = {
       // Ctrl-C noticed during the scan ends the run at once, with no report.
-      {"Ctrl-C in the scan", "C 3F 1", KeldraProfile, 255, nullptr, 9, "", 0, "", After::Unchanged},
+      {.Name = "Ctrl-C in the scan", .Fault = "C 3F 1", .Profile = k, .ExitCode = 255, .Row = 9, .Text = ""},
       // During the write it waits until the write is done and on the disk.
-      {"Ctrl-C in the write", "C 40 1", KeldraProfile, 255, nullptr, 9, Locating(39), 10, "", After::Patched},
+      {.Name = "Ctrl-C in the write", .Fault = "C 40 1", .Profile = k, .ExitCode = 255, .Row = 9,
+       .Text = Locating(39), .Row2 = 10, .Text2 = "", .File = After::Patched},
       // A write-protected disk at the write, or a drive that is not ready
       // at the commit that follows it: the failure's code, and the file as
       // it was.
-      {"write-protected write", "E 40 1", VansorProfile, 150, "150", 10, "  AP.EXE Is Unchanged", 0, "",
-       After::Unchanged},
-      {"failed commit", "E 68 1 2", KeldraProfile, 152, "152", 10, "  RB.EXE Is Unchanged", 0, "",
-       After::Unchanged},
-      {"failed open", "E 3D 1", KeldraProfile, 150, "150", 8, Patching(KeldraProfile), 0, "", After::Unchanged},
+      {.Name = "write-protected write", .Fault = "E 40 1", .Profile = v, .ExitCode = 150, .Report = "150",
+       .Row = 10, .Text = "  AP.EXE Is Unchanged"},
+      {.Name = "failed commit", .Fault = "E 68 1 2", .Profile = k, .ExitCode = 152, .Report = "152", .Row = 10,
+       .Text = "  RB.EXE Is Unchanged"},
+      {.Name = "failed open", .Fault = "E 3D 1", .Profile = k, .ExitCode = 150, .Report = "150", .Row = 8,
+       .Text = Patching(KeldraProfile)},
       // Ctrl-Break during the first block read: ^C follows the scan's first
       // console text; the file is left alone.
-      {"Ctrl-Break in the scan", "B 3F 1", KeldraProfile, 255, nullptr, 9, "  Locating Stick Routines.^C", 0, "",
-       After::Unchanged},
+      {.Name = "Ctrl-Break in the scan", .Fault = "B 3F 1", .Profile = k, .ExitCode = 255, .Row = 9,
+       .Text = "  Locating Stick Routines.^C"},
       // During the write: the whole span is written, the result line shown.
-      {"Ctrl-Break in the write", "B 40 1", KeldraProfile, 255, nullptr, 10, Patched, 11, "^C", After::Patched},
+      {.Name = "Ctrl-Break in the write", .Fault = "B 40 1", .Profile = k, .ExitCode = 255, .Row = 10,
+       .Text = Patched, .Row2 = 11, .Text2 = "^C", .File = After::Patched},
       // Keys typed after the answer, before Ctrl-Break: thrown away with
       // the run, so that DOS's prompt does not read them.
-      {"keys typed, then Ctrl-Break", "B 3F 2", VansorProfile, 255, nullptr, 9, "^C*", 0, "", After::Unchanged},
+      {.Name = "keys typed, then Ctrl-Break", .Fault = "B 3F 2", .Profile = v, .ExitCode = 255, .Row = 9,
+       .Text = "^C*"},
   };
   DosBoxRun dos;
   std::vector<int> index;
