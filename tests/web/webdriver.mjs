@@ -6,6 +6,8 @@ import { spawn } from 'child_process';
 import net from 'net';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+// How much of the driver's standard error a session keeps.
+const LAST_WORDS = 4096;
 // WebDriver's codes of the keys that have no character.
 const KEY_CODES = { Control: '\uE009', Shift: '\uE008', Alt: '\uE00A', Enter: '\uE007', Escape: '\uE00C' };
 
@@ -38,10 +40,13 @@ export class WebDriverSession {
     const { child: display, display: name } = await startDisplay(xvfb);
     const port = await freePort();
     const server = spawn(driver, ['--port=' + port], {
-      stdio: 'ignore',
+      stdio: ['ignore', 'ignore', 'pipe'],
       env: { ...process.env, DISPLAY: name, HOME: home, XDG_DOWNLOAD_DIR: home + '/Downloads' },
     });
     const session = new WebDriverSession(`http://127.0.0.1:${port}`, [server, display]);
+    // The last of what the driver and its browser write to their standard
+    // error, kept for a session that ends under a test.
+    server.stderr.on('data', (chunk) => { session.said = (session.said + chunk).slice(-LAST_WORDS); });
     const deadline = Date.now() + patience;
     for (;;) {
       try {
@@ -65,6 +70,7 @@ export class WebDriverSession {
     this.base = base;
     this.children = children;
     this.id = null;
+    this.said = '';
   }
 
   at(path) { return '/session/' + this.id + path; }
@@ -76,7 +82,11 @@ export class WebDriverSession {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const answer = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${answer.value.error}: ${answer.value.message}`);
+    if (!response.ok) {
+      const gone = answer.value.error === 'invalid session id' && this.said !== ''
+        ? `\nthe driver's and the browser's last words:\n${this.said}` : '';
+      throw new Error(`${method} ${path}: ${answer.value.error}: ${answer.value.message}${gone}`);
+    }
     return answer.value;
   }
 
