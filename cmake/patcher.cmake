@@ -127,10 +127,15 @@ function(patcher_product_names kind variable)
   set(${variable} ${names} PARENT_SCOPE)
 endfunction()
 
-# patcher_products(KIND FOLDER VARIABLE): the files of every product of
-# KIND in FOLDER, in the order of their names' list.
+# patcher_products(KIND FOLDER VARIABLE [NAMES name...]): the files of the
+# products of KIND in FOLDER: the NAMES', or every one, in the order of
+# their names' list.
 function(patcher_products kind folder variable)
-  patcher_product_names(${kind} names)
+  cmake_parse_arguments(P "" "" "NAMES" ${ARGN})
+  set(names ${P_NAMES})
+  if(NOT names)
+    patcher_product_names(${kind} names)
+  endif()
   set(files "")
   foreach(name ${names})
     patcher_product(${kind} ${folder} ${name} file)
