@@ -7,6 +7,7 @@
 #ifndef TESTS_SCENARIOS_H
 #define TESTS_SCENARIOS_H
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -150,6 +151,41 @@ inline TargetLayout LayoutOf(const Scenario& s, uint32_t anchor, uint32_t size) 
 // The name the game's file is given under.
 inline std::string NameOfFile(const Scenario& s) {
   return s.FileName != nullptr ? s.FileName : s.Program.Sites.TargetFile;
+}
+
+// The DOS command line that runs the scenario's program with value.
+inline std::string DosCommand(const Scenario& s, const std::string& value) {
+  std::string command = s.Program.Name;
+  for (char& c : command) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return command + " " + value;
+}
+
+// What is wrong with the file the scenario's runs left (after), which
+// began as before with its first signature at anchor: nothing when every
+// byte is as the scenario says (its sites as Writes writes them, for
+// Written), else the first byte that is not, or the size.
+inline std::string WrongInFile(const Scenario& s, const std::vector<uint8_t>& before,
+                               const std::vector<uint8_t>& after, uint32_t anchor) {
+  if (after.size() != before.size()) {
+    return std::to_string(after.size()) + " bytes, not " + std::to_string(before.size());
+  }
+  std::vector<uint8_t> expected = before;
+  const SiteTable& sites = s.Program.Sites;
+  std::vector<int> rowAt(expected.size(), -1);
+  if (s.After == Left::Written) {
+    const SiteBytes written = Written(sites, s.Writes, s.Guarded);
+    for (size_t row = 0; row < 9; row++) {
+      expected.at(anchor + sites.Distance[row]) = written[row];
+      rowAt.at(anchor + sites.Distance[row]) = static_cast<int>(row);
+    }
+  }
+  for (size_t at = 0; at < after.size(); at++) {
+    if (after[at] == expected[at]) continue;
+    const std::string where = rowAt[at] >= 0 ? " (the site of row " + std::to_string(rowAt[at] + 1) + ")" : "";
+    return "byte " + std::to_string(at) + where + " holds " + std::to_string(after[at]) + ", not " +
+           std::to_string(expected[at]);
+  }
+  return "";
 }
 
 // Every scenario. The sites' bytes after a run come from the written-out

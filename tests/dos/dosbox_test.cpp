@@ -106,15 +106,13 @@ TEST(DosPrograms, PlayTheScenarios) {
   std::vector<std::vector<uint8_t>> before;
   for (const Scenario& s : scenarios) {
     ASSERT_TRUE(s.Key == Answer::Yes) << s.Name << ": the scenarios here answer Y";
-    std::string title = s.Program.Name;
-    for (char& c : title) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     std::vector<std::string> lines;
     for (const std::string& value : s.Earlier) {
       lines.push_back(y);
-      lines.push_back(title + " " + value + " > NUL");
+      lines.push_back(DosCommand(s, value) + " > NUL");
     }
     lines.push_back(y);
-    const int run = dos.AddCase(lines, title + " " + s.Value);
+    const int run = dos.AddCase(lines, DosCommand(s, s.Value));
     runs.push_back(run);
     const TargetLayout layout = LayoutOf(s, AnchorAt, 9000);
     if (s.File != FileIs::Missing) PutFile(dos, run, NameOfFile(s), layout);
@@ -125,21 +123,12 @@ TEST(DosPrograms, PlayTheScenarios) {
   for (size_t i = 0; i < scenarios.size(); i++) {
     const Scenario& s = scenarios[i];
     const DosCase& run = dos.Case(runs[i]);
-    const SiteTable& sites = s.Program.Sites;
     SCOPED_TRACE(s.Name);
     EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
     EXPECT_EQ(run.Report, "");
     ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
     if (s.File == FileIs::Missing) continue;
-    const std::vector<uint8_t> after = ReadBytes(dos.File(runs[i], NameOfFile(s)));
-    if (s.After == Left::AsItWas) {
-      EXPECT_EQ(after, before[i]);
-      continue;
-    }
-    const uint32_t anchor = AnchorOf(s, AnchorAt);
-    ASSERT_EQ(after.size(), before[i].size());
-    EXPECT_EQ(SitesOf(sites, after, anchor), Written(sites, s.Writes, s.Guarded));
-    EXPECT_EQ(WithSitesOf(sites, after, before[i], anchor), before[i]);
+    EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
   }
 }
 

@@ -65,13 +65,11 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
       ADD_FAILURE() << s.Name << ": FreeDOS lays the game's own file, or none, for one run";
       continue;
     }
-    std::string title = s.Program.Name;
-    for (char& c : title) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     const std::vector<std::string> key = s.Key == Answer::Yes     ? KeyY
                                          : s.Key == Answer::No    ? KeyN
                                          : s.Key == Answer::CtrlC ? CtrlC
                                                                   : CtrlBreak;
-    Case c{.Name = s.Name, .Program = s.Program, .Command = title + " " + s.Value,
+    Case c{.Name = s.Name, .Program = s.Program, .Command = DosCommand(s, s.Value),
            .Target = s.File == FileIs::Missing ? Where::None : Where::Folder, .Keys = {{prompt, key}},
            .ExitCode = StatusOf(s.Ends), .After = s.After, .Writes = s.Writes};
     switch (s.Ends) {

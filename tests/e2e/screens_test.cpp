@@ -130,15 +130,7 @@ class Screens : public testing::TestWithParam<Build> {
       EXPECT_FALSE(std::filesystem::exists(path));
       return;
     }
-    const std::vector<uint8_t> after = ReadBytes(path);
-    if (s.After == Left::AsItWas) {
-      EXPECT_EQ(after, before);
-      return;
-    }
-    const uint32_t anchor = AnchorOf(s, AnchorAt);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(SitesOf(program.Sites, after, anchor), Written(program.Sites, s.Writes, s.Guarded));
-    EXPECT_EQ(WithSitesOf(program.Sites, after, before, anchor), before);
+    EXPECT_EQ(WrongInFile(s, before, ReadBytes(path), AnchorOf(s, AnchorAt)), "");
   }
 
   ScratchDir dir_;

@@ -135,18 +135,12 @@ class WebPage : public testing::TestWithParam<std::string> {
     std::vector<uint8_t> bytes = download.Bytes;
     bool there = download.Offered;
     if (Chromium()) std::tie(there, bytes) = browser.Read(name);
-    if (file.empty()) {
+    // A copy is offered only when the run wrote it.
+    if (file.empty() || (s.After == Left::AsItWas && !Chromium())) {
       EXPECT_FALSE(there);
-    } else if (s.After == Left::Written) {
-      const uint32_t anchor = AnchorOf(s, AnchorAt);
-      ASSERT_TRUE(there);
-      ASSERT_EQ(bytes.size(), file.size());
-      EXPECT_EQ(SitesOf(s.Program.Sites, bytes, anchor), Written(s.Program.Sites, s.Writes, s.Guarded));
-      EXPECT_EQ(WithSitesOf(s.Program.Sites, bytes, file, anchor), file);
-    } else if (Chromium()) {
-      EXPECT_EQ(bytes, file);
     } else {
-      EXPECT_FALSE(there);
+      ASSERT_TRUE(there);
+      EXPECT_EQ(WrongInFile(s, file, bytes, AnchorOf(s, AnchorAt)), "");
     }
     const auto [known, requests] = browser.Requests();
     if (known) EXPECT_EQ(requests, std::vector<std::string>{});
