@@ -300,37 +300,24 @@ int main(int argc, char** argv) {
 #ifdef WEB_PAGE
   // The web page in headless Chromium against the static program, on the
   // same game file of 16 MiB. The page's scan is timed by its own clock,
-  // by a script that watches the module's calls: from the answer to the
-  // stream's open, the run's second, which brings the file into memory, to
-  // the check that the name still leads to the file, which follows the
-  // scan (a call that waits is made twice, to start the wait and to take
-  // its answer, so the second open's answer is the fourth call). Its
-  // whole run from the key to the end, on a copy in memory and
-  // on a folder; the program's whole run under the wrapper. Taken in
-  // turn, best of five.
+  // as the page gives it: from the answer to the open of the handle that
+  // reads the file through to its close. Its whole run from the key to
+  // the end, on a copy in memory and on a folder; the program's whole run
+  // under the wrapper. Taken in turn, best of five.
   {
-    const char watch[] =
-        "const instantiate = WebAssembly.instantiate;"
-        "WebAssembly.instantiate = (bytes, calls) => {"
-        "  const open = calls.page.open, leadsTo = calls.page.leads_to;"
-        "  let opens = 0, start = 0;"
-        "  calls.page.open = (...args) => { const r = open(...args); if (++opens === 4) start = performance.now(); return r; };"
-        "  calls.page.leads_to = (...args) => { if (start) { window.scanMs = performance.now() - start; start = 0; }"
-        "    return leadsTo(...args); };"
-        "  return instantiate(bytes, calls);"
-        "};";
     const std::string folder = MakeGame(dir, "web", 16 * MiB);
     const std::vector<uint8_t> game = ReadBytes(folder + "/RB.EXE");
     BrowserRun browser("chromium");
     double scan = 1e30, memory = 1e30, inFolder = 1e30, native = 1e30;
     for (int i = 0; i < 5; i++) {
-      browser.Open(false, watch);
+      browser.Open(false);
       browser.File("RB.EXE", game);
-      memory = std::min(memory, browser.TimedRun("keldra", "5") / 1000);
-      scan = std::min(scan, browser.Value("window.scanMs") / 1000);
+      const auto [whole, scanned] = browser.TimedRun("keldra", "5");
+      memory = std::min(memory, whole / 1000);
+      scan = std::min(scan, scanned / 1000);
       browser.Open(true);
       browser.Folder({{"RB.EXE", game}});
-      inFolder = std::min(inFolder, browser.TimedRun("keldra", "5") / 1000);
+      inFolder = std::min(inFolder, browser.TimedRun("keldra", "5").first / 1000);
       native = std::min(native, Timed({KELDRA_STATIC_PROGRAM, "5"}, folder).Seconds);
     }
     if (!browser.Error().empty() || scan < 0 || memory < 0 || inFolder < 0) {

@@ -17,16 +17,20 @@ if(PATCHER_WEB)
   patcher_built(web web modules)
   set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
-  # The page's script, in the order its sections are joined.
-  set(scripts facts files console process start page)
-  list(TRANSFORM scripts PREPEND ${web}/)
-  list(TRANSFORM scripts APPEND .js)
+  # The page's script modules, each after those it imports, as the page's
+  # build joins them; and the build's facts as the page holds them, for
+  # the modules' tests in Node.
+  set(PAGE_MODULES facts files keys console process run page)
+  list(TRANSFORM PAGE_MODULES PREPEND ${web}/)
+  list(TRANSFORM PAGE_MODULES APPEND .mjs)
+  set(scripts ${PAGE_MODULES})
+  set(PAGE_FACTS ${PROJECT_BINARY_DIR}/web/facts.json)
   set(codes ${PROJECT_SOURCE_DIR}/platform/failure_codes.h)
-  add_custom_command(OUTPUT ${WEB_PAGE}
+  add_custom_command(OUTPUT ${WEB_PAGE} ${PAGE_FACTS}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html "-DSCRIPTS=${scripts}" -DSTYLE=${web}/page.css
       -DFACTS=${PROJECT_BINARY_DIR}/docs/profile_facts.cmake -DCODES=${codes}
       "-DPROGRAMS=${PATCHER_PROGRAMS}" "-DMODULES=${modules}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${WEB_PAGE}
-      -P ${web}/page.cmake
+      -DFACTS_OUTPUT=${PAGE_FACTS} -P ${web}/page.cmake
     COMMAND ${PATCHER_PRINT_SIZES} ${WEB_PAGE}
     DEPENDS ${modules} ${web}/page.html ${scripts} ${web}/page.css ${web}/page.cmake ${web}/web_facts.cmake
       ${web}/internal.h ${codes} ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake

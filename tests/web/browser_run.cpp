@@ -6,9 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 // How long one command may take: a browser's first start on a cold,
@@ -21,145 +18,31 @@ long NowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-struct Parser {
-  const std::string& Text;
-  size_t At = 0;
-
-  void Blanks() {
-    while (At < Text.size() && (Text[At] == ' ' || Text[At] == '\n' || Text[At] == '\r' || Text[At] == '\t')) At++;
-  }
-  std::string String() {
-    std::string out;
-    At++;  // the opening quote
-    while (At < Text.size() && Text[At] != '"') {
-      char c = Text[At++];
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      c = Text[At++];
-      switch (c) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'u': {
-          unsigned code = static_cast<unsigned>(std::stoul(Text.substr(At, 4), nullptr, 16));
-          At += 4;
-          if (code >= 0xD800 && code < 0xDC00 && Text.compare(At, 2, "\\u") == 0) {
-            const unsigned low = static_cast<unsigned>(std::stoul(Text.substr(At + 2, 4), nullptr, 16));
-            At += 6;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          }
-          // As UTF-8, as the terminal tests' rows are.
-          if (code < 0x80) {
-            out += static_cast<char>(code);
-          } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-          } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-          } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-          }
-          break;
-        }
-        default: out += c;
-      }
-    }
-    At++;  // the closing quote
-    return out;
-  }
-  Json Value() {
-    Json v;
-    Blanks();
-    if (At >= Text.size()) return v;
-    const char c = Text[At];
-    if (c == '{') {
-      v.Type = Json::Object;
-      At++;
-      for (Blanks(); At < Text.size() && Text[At] != '}'; Blanks()) {
-        if (Text[At] == ',') {
-          At++;
-          continue;
-        }
-        const std::string name = String();
-        Blanks();
-        At++;  // the colon
-        v.Fields[name] = Value();
-      }
-      At++;
-    } else if (c == '[') {
-      v.Type = Json::Array;
-      At++;
-      for (Blanks(); At < Text.size() && Text[At] != ']'; Blanks()) {
-        if (Text[At] == ',') {
-          At++;
-          continue;
-        }
-        v.Items.push_back(Value());
-      }
-      At++;
-    } else if (c == '"') {
-      v.Type = Json::String;
-      v.Text = String();
-    } else if (Text.compare(At, 4, "null") == 0) {
-      At += 4;
-    } else if (Text.compare(At, 4, "true") == 0) {
-      v.Type = Json::Bool;
-      v.Value = 1;
-      At += 4;
-    } else if (Text.compare(At, 5, "false") == 0) {
-      v.Type = Json::Bool;
-      At += 5;
-    } else {
-      v.Type = Json::Number;
-      size_t used = 0;
-      v.Value = std::stod(Text.substr(At), &used);
-      At += used;
-    }
-    return v;
-  }
-};
-
 const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-}  // namespace
-
-const Json& Json::operator[](const std::string& name) const {
-  static const Json none;
-  const auto found = Fields.find(name);
-  return found == Fields.end() ? none : found->second;
-}
-
-Json ParseJson(const std::string& text) {
-  Parser parser{text};
-  return parser.Value();
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
+// A field of an answer, or the value of none when it is not there or of
+// another kind: the driver's answers are checked, never read as 0 or "".
+template <typename T>
+T Field(const Json& answer, const char* name, T none) {
+  const auto found = answer.find(name);
+  if (found == answer.end() || found->is_null()) return none;
+  try {
+    return found->get<T>();
+  } catch (const Json::exception&) {
+    return none;
   }
-  return out + "\"";
 }
+
+BrowserScreen ScreenIn(const Json& answer) {
+  BrowserScreen screen;
+  screen.Rows = Field<std::vector<std::string>>(answer, "rows", {});
+  screen.Row = Field(answer, "row", 0);
+  screen.Column = Field(answer, "column", 0);
+  screen.Keys = Field(answer, "keys", false);
+  return screen;
+}
+
+}  // namespace
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
   std::string out;
@@ -193,15 +76,6 @@ std::vector<uint8_t> FromBase64(const std::string& text) {
   return out;
 }
 
-BrowserScreen ScreenOf(const Json& answer) {
-  BrowserScreen screen;
-  for (const Json& row : answer["rows"].Items) screen.Rows.push_back(row.Text);
-  screen.Row = answer["row"].Int();
-  screen.Column = answer["column"].Int();
-  screen.Keys = answer["keys"].Value != 0;
-  return screen;
-}
-
 BrowserRun::BrowserRun(const std::string& browser) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -216,7 +90,7 @@ BrowserRun::BrowserRun(const std::string& browser) {
              WEBKIT_DRIVER_PROGRAM, XVFB_PROGRAM, static_cast<char*>(nullptr));
     }
     const char* program = browser == "chromium" ? CHROMIUM_PROGRAM : FIREFOX_PROGRAM;
-    execlp(NODE_PROGRAM, NODE_PROGRAM, BROWSER_DRIVER, PUPPETEER_DIR, browser.c_str(), program, WEB_PAGE,
+    execlp(NODE_PROGRAM, NODE_PROGRAM, BROWSER_DRIVER, PUPPETEER_DIR, browser.c_str(), program, WEB_PAGE, AXE_SCRIPT,
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -244,137 +118,223 @@ BrowserRun::~BrowserRun() {
   close(from_);
 }
 
-Json BrowserRun::Ask(const std::string& command) {
+void BrowserRun::Failed(const std::string& command, const std::string& error) {
+  if (!error_.empty()) error_ += "\n";
+  error_ += command.substr(0, 80) + ": " + error;
+}
+
+Json BrowserRun::Ask(const std::string& name, const Json& argument, Json more) {
+  more[name] = argument;
+  const std::string command = more.dump();
   const std::string line = command + "\n";
   if (child_ <= 0 || write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    error_ = "no driver";
-    return Json();
+    Failed(command, "no driver");
+    return Json::object();
   }
   const long deadline = NowMs() + PatientMs;
   for (;;) {
     const size_t end = pending_.find('\n');
     if (end != std::string::npos) {
-      const Json answer = ParseJson(pending_.substr(0, end));
+      const Json answer = Json::parse(pending_.substr(0, end), nullptr, false);
       pending_.erase(0, end + 1);
-      error_ = answer["error"].Text;
-      return answer;
+      if (!answer.is_object()) {
+        Failed(command, "its answer is not a JSON object");
+        return Json::object();
+      }
+      const std::string error = Field<std::string>(answer, "error", "");
+      if (error.empty()) return answer;
+      Failed(command, error);
+      return Json::object();
     }
     const long left = deadline - NowMs();
     struct pollfd ready = {from_, POLLIN, 0};
     if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) {
-      error_ = "no answer to " + command.substr(0, 60);
-      return Json();
+      Failed(command, "no answer");
+      return Json::object();
     }
     char chunk[65536];
     const ssize_t n = read(from_, chunk, sizeof chunk);
     if (n <= 0) {
-      error_ = "the driver ended";
-      return Json();
+      Failed(command, "the driver ended");
+      return Json::object();
     }
     pending_.append(chunk, static_cast<size_t>(n));
   }
 }
 
 void BrowserRun::Open(bool served, const std::string& wrap, int touchWidth, int touchHeight) {
-  std::string command = std::string("{\"open\": ") + (served ? "\"served\"" : "\"file\"");
-  if (!wrap.empty()) command += ", \"wrap\": " + Quoted(wrap);
-  if (touchWidth > 0) {
-    command += ", \"touch\": [" + std::to_string(touchWidth) + ", " + std::to_string(touchHeight) + "]";
-  }
-  Ask(command + "}");
+  BrowserOpening opening;
+  opening.Served = served;
+  opening.Wrap = wrap;
+  opening.TouchWidth = touchWidth;
+  opening.TouchHeight = touchHeight;
+  Open(opening);
 }
 
-void BrowserRun::Drop(const std::string& path) { Ask("{\"drop\": " + Quoted(path) + "}"); }
+void BrowserRun::Open(const BrowserOpening& opening) {
+  Json more = Json::object();
+  if (!opening.Wrap.empty()) more["wrap"] = opening.Wrap;
+  if (opening.TouchWidth > 0) more["touch"] = {opening.TouchWidth, opening.TouchHeight};
+  if (opening.Dark) more["dark"] = true;
+  if (opening.ReducedMotion) more["reducedMotion"] = true;
+  Ask("open", opening.Served ? "served" : "file", more);
+}
+
+void BrowserRun::Drop(const std::string& path, bool taken) { Ask("drop", path, {{"taken", taken}}); }
+
+void BrowserRun::Click(const std::string& selector) { Ask("click", selector); }
+
+int BrowserRun::TabTo(const std::string& id, const std::string& key, int most) {
+  return Field(Ask("tabTo", {id, key, most}), "pressed", -1);
+}
 
 void BrowserRun::FileAt(const std::string& path) {
-  const std::string name = path.substr(path.rfind('/') + 1);
-  Ask("{\"file\": [" + Quoted(name) + ", null, " + Quoted(path) + "]}");
+  Ask("file", {path.substr(path.rfind('/') + 1), nullptr, path});
 }
 
-void BrowserRun::Tap(const std::string& key) { Ask("{\"tap\": " + Quoted(key) + "}"); }
+void BrowserRun::PickAt(const std::string& path, const std::string& byKey, bool taken) {
+  Json more = {{"pick", true}, {"taken", taken}};
+  if (!byKey.empty()) more["byKey"] = byKey;
+  Ask("file", {path.substr(path.rfind('/') + 1), nullptr, path}, more);
+}
+
+void BrowserRun::Tap(const std::string& key) { Ask("tap", key); }
 
 BrowserLayout BrowserRun::Layout() {
-  const Json answer = Ask("{\"layout\": true}");
+  const Json answer = Ask("layout", true);
   BrowserLayout layout;
-  layout.PageWidth = answer["pageWidth"].Value;
-  layout.ViewWidth = answer["viewWidth"].Value;
-  layout.Left = answer["left"].Value;
-  layout.Right = answer["right"].Value;
+  layout.PageWidth = Field(answer, "pageWidth", -1.0);
+  layout.ViewWidth = Field(answer, "viewWidth", -1.0);
+  layout.Left = Field(answer, "left", -1.0);
+  layout.Right = Field(answer, "right", -1.0);
   return layout;
 }
 
+std::vector<BrowserBox> BrowserRun::Boxes(const std::string& selector) {
+  const Json answer = Ask("boxes", Json::array({selector}));
+  std::vector<BrowserBox> boxes;
+  if (!answer.contains("boxes") || !answer["boxes"].contains(selector)) return boxes;
+  for (const Json& box : answer["boxes"][selector]) {
+    boxes.push_back({Field(box, "left", 0.0), Field(box, "top", 0.0), Field(box, "width", 0.0),
+                     Field(box, "height", 0.0)});
+  }
+  return boxes;
+}
+
+std::vector<bool> BrowserRun::InView(const std::vector<std::string>& ids) {
+  const Json answer = Ask("inView", ids);
+  std::vector<bool> seen;
+  if (answer.is_array()) {
+    for (const Json& one : answer) seen.push_back(one.is_boolean() && one.get<bool>());
+  }
+  seen.resize(ids.size(), false);
+  return seen;
+}
+
+BrowserCopy BrowserRun::Copy() {
+  const Json answer = Ask("copy", true);
+  BrowserCopy copy;
+  copy.Lines = Field<std::vector<std::string>>(answer, "lines", {});
+  copy.Shows = Field(answer, "shows", false);
+  copy.FontSize = Field(answer, "fontSize", 0.0);
+  copy.Cut = Field(answer, "cut", true);
+  copy.Role = Field<std::string>(answer, "role", "");
+  copy.Relevant = Field<std::string>(answer, "relevant", "");
+  return copy;
+}
+
+std::string BrowserRun::Focused() {
+  const Json answer = Ask("focused", true);
+  const std::string id = Field<std::string>(answer, "id", "");
+  return id.empty() ? Field<std::string>(answer, "tag", "(none)") : id;
+}
+
+std::pair<std::string, std::string> BrowserRun::Colors() {
+  const Json answer = Ask("colors", true);
+  if (!answer.contains("body")) return {"", ""};
+  return {Field<std::string>(answer["body"], "color", ""), Field<std::string>(answer["body"], "background", "")};
+}
+
+std::vector<std::string> BrowserRun::AxeViolations() {
+  const Json answer = Ask("axe", true);
+  std::vector<std::string> found;
+  if (!answer.contains("violations")) {
+    found.push_back("no answer from axe-core: " + error_);
+    return found;
+  }
+  for (const Json& v : answer["violations"]) {
+    found.push_back(v.at(0).get<std::string>() + " (" + v.at(1).get<std::string>() + "): " +
+                    v.at(2).get<std::string>());
+  }
+  return found;
+}
+
 BrowserDownload BrowserRun::Download() {
-  const Json answer = Ask("{\"read\": null}");
+  const Json answer = Ask("read", nullptr);
   BrowserDownload download;
-  download.Offered = answer["name"].Type == Json::String;
-  download.Name = answer["saved"].Text;
-  download.Words = answer["words"].Text;
-  download.InView = answer["inView"].Value != 0;
-  if (answer["data"].Type == Json::String) download.Bytes = FromBase64(answer["data"].Text);
+  download.Offered = answer.contains("name") && answer["name"].is_string();
+  download.Name = Field<std::string>(answer, "saved", "");
+  download.Words = Field<std::string>(answer, "words", "");
+  download.InView = Field(answer, "inView", false);
+  if (answer.contains("data") && answer["data"].is_string()) download.Bytes = FromBase64(answer["data"]);
   return download;
 }
 
 std::string BrowserRun::Text(const std::string& id) {
-  const Json answer = Ask("{\"text\": " + Quoted(id) + "}");
-  return answer["text"].Type == Json::String ? answer["text"].Text : "(hidden)";
+  const Json answer = Ask("text", id);
+  return Field<std::string>(answer, "text", "(hidden)");
 }
 
 void BrowserRun::Folder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
-  std::string list;
-  for (const auto& [name, bytes] : files) {
-    list += (list.empty() ? "" : ", ") + std::string("[") + Quoted(name) + ", \"" + Base64(bytes) + "\"]";
-  }
-  Ask("{\"folder\": [" + list + "]}");
+  Json list = Json::array();
+  for (const auto& [name, bytes] : files) list.push_back({name, Base64(bytes)});
+  Ask("folder", list);
 }
 
 void BrowserRun::File(const std::string& name, const std::vector<uint8_t>& bytes) {
-  Ask("{\"file\": [" + Quoted(name) + ", \"" + Base64(bytes) + "\"]}");
+  Ask("file", {name, Base64(bytes)});
 }
 
-void BrowserRun::Run(const std::string& game, const std::string& value) {
-  Ask("{\"run\": [" + Quoted(game) + ", " + Quoted(value) + "]}");
-}
+void BrowserRun::Run(const std::string& game, const std::string& value) { Ask("run", {game, value}); }
 
 BrowserScreen BrowserRun::WaitFor(int row, const std::string& text) {
-  return ScreenOf(Ask("{\"wait\": [" + std::to_string(row) + ", " + Quoted(text) + "]}"));
+  return ScreenIn(Ask("wait", {row, text}));
 }
 
-void BrowserRun::Press(const std::string& key) { Ask("{\"press\": " + Quoted(key) + "}"); }
+void BrowserRun::Press(const std::string& key) { Ask("press", key); }
 
 BrowserEnding BrowserRun::Finish() {
-  const Json answer = Ask("{\"finish\": true}");
+  const Json answer = Ask("finish", true);
   BrowserEnding ending;
-  ending.Screen = ScreenOf(answer);
-  ending.Status = answer["status"].Type == Json::Number ? answer["status"].Int() : -1;
-  ending.Report = answer["report"].Text;
-  ending.Words = answer["words"].Text;
-  ending.Outcome = answer["outcome"].Text;
-  ending.InView = answer["inView"].Value != 0;
-  ending.Bells = answer["bells"].Int();
+  ending.Screen = ScreenIn(answer);
+  ending.Status = Field(answer, "status", -1);
+  ending.Report = Field<std::string>(answer, "report", "");
+  ending.Words = Field<std::string>(answer, "words", "");
+  ending.Outcome = Field<std::string>(answer, "outcome", "");
+  ending.InView = Field(answer, "inView", false);
+  ending.Bells = Field(answer, "bells", -1);
   return ending;
 }
 
-double BrowserRun::TimedRun(const std::string& game, const std::string& value) {
-  const Json answer = Ask("{\"timed\": [" + Quoted(game) + ", " + Quoted(value) + "]}");
-  return answer["ms"].Type == Json::Number ? answer["ms"].Value : -1;
+std::pair<double, double> BrowserRun::TimedRun(const std::string& game, const std::string& value) {
+  const Json answer = Ask("timed", {game, value});
+  return {Field(answer, "ms", -1.0), Field(answer, "scanMs", -1.0)};
 }
 
 std::pair<bool, std::vector<uint8_t>> BrowserRun::Read(const std::string& name) {
-  const Json answer = Ask("{\"read\": " + Quoted(name) + "}");
-  if (answer["data"].Type != Json::String) return {false, {}};
-  return {true, FromBase64(answer["data"].Text)};
+  const Json answer = Ask("read", name);
+  if (!answer.contains("data") || !answer["data"].is_string()) return {false, {}};
+  return {true, FromBase64(answer["data"])};
 }
 
 double BrowserRun::Value(const std::string& expression) {
-  const Json answer = Ask("{\"value\": " + Quoted(expression) + "}");
-  return answer["value"].Type == Json::Number ? answer["value"].Value : -1;
+  return Field(Ask("value", expression), "value", -1.0);
 }
 
-void BrowserRun::Close() { Ask("{\"close\": true}"); }
+void BrowserRun::Close() { Ask("close", true); }
 
 std::pair<bool, std::vector<std::string>> BrowserRun::Requests() {
-  const Json answer = Ask("{\"requests\": true}");
-  std::vector<std::string> urls;
-  for (const Json& url : answer["requests"].Items) urls.push_back(url.Text);
-  return {answer["requests"].Type == Json::Array, urls};
+  const Json answer = Ask("requests", true);
+  if (!answer.contains("requests") || !answer["requests"].is_array()) return {false, {}};
+  return {true, answer["requests"].get<std::vector<std::string>>()};
 }

@@ -7,26 +7,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
-// A JSON value of the driver's answers.
-struct Json {
-  enum Kind { Null, Bool, Number, String, Array, Object } Type = Null;
-  double Value = 0;
-  std::string Text;
-  std::vector<Json> Items;
-  std::map<std::string, Json> Fields;
+using Json = nlohmann::json;
 
-  const Json& operator[](const std::string& name) const;
-  int Int() const { return static_cast<int>(Value); }
-};
-
-Json ParseJson(const std::string& text);
-// text as a JSON string, quotes included.
-std::string Quoted(const std::string& text);
 std::string Base64(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> FromBase64(const std::string& text);
 
@@ -39,7 +26,7 @@ struct BrowserScreen {
 
 struct BrowserEnding {
   BrowserScreen Screen;
-  int Status = -1;         // -1 when the run did not end
+  int Status = -1;         // -1 when the run did not end, or none was started
   std::string Report;      // the failure report line, if any
   std::string Words;       // the exit status in words
   std::string Outcome;     // what the run did to the game's file, in words
@@ -64,6 +51,31 @@ struct BrowserLayout {
   double Right = 0;
 };
 
+// An element's box, in CSS pixels.
+struct BrowserBox {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The copy of the screen's words below it.
+struct BrowserCopy {
+  std::vector<std::string> Lines;
+  bool Shows = false;      // to the eye, not only to a screen reader
+  double FontSize = 0;     // CSS pixels
+  bool Cut = false;        // a line wider than the copy, or the copy than the view
+  std::string Role;
+  std::string Relevant;    // its aria-relevant
+};
+
+// How the page is opened.
+struct BrowserOpening {
+  bool Served = false;     // from 127.0.0.1, else from disk
+  std::string Wrap;        // Chromium: a script run before the page's own
+  int TouchWidth = 0;      // Chromium: a touch screen of this size, none for 0
+  int TouchHeight = 0;
+  bool Dark = false;       // Chromium: the system's dark setting
+  bool ReducedMotion = false;  // Chromium: the system asks for less motion
+};
+
 class BrowserRun {
  public:
   // The browser ("chromium", "firefox" or "webkit") started on the page.
@@ -76,28 +88,56 @@ class BrowserRun {
   // before the page's own, and a touch screen of width by height takes the
   // place of the mouse and the window (none for 0).
   void Open(bool served, const std::string& wrap = "", int touchWidth = 0, int touchHeight = 0);
-  // Chromium: the folder at path dragged onto the page from the desktop.
-  void Drop(const std::string& path);
+  void Open(const BrowserOpening& opening);
+  // Chromium: the folder at path dragged onto the page from the desktop;
+  // taken: whether the page must take it.
+  void Drop(const std::string& path, bool taken = true);
   // The game's folder (Chromium, served), with these files in it.
   void Folder(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
   // The game's file, through the page's file input; or the file at path.
   void File(const std::string& name, const std::vector<uint8_t>& bytes);
   void FileAt(const std::string& path);
+  // The file at path picked as a player does: the input clicked (or byKey
+  // pressed on it) and the browser's chooser answered. taken: whether the
+  // page must take it (it refuses a pick while a run is on).
+  void PickAt(const std::string& path, const std::string& byKey = "", bool taken = true);
   void Run(const std::string& game, const std::string& value);
   // Until the row (from 1) starts with text or the run has ended.
   BrowserScreen WaitFor(int row, const std::string& text);
   void Press(const std::string& key);
   // Chromium: the page's key for the program ("y", "n", "break") tapped.
   void Tap(const std::string& key);
+  // The element clicked with the mouse.
+  void Click(const std::string& selector);
+  // key ("Tab", "Shift+Tab") pressed until the element of that id (a
+  // radio: game-VALUE) has the focus: how many times; -1 when it did not
+  // come there in most presses.
+  int TabTo(const std::string& id, const std::string& key = "Tab", int most = 30);
   BrowserEnding Finish();
   BrowserLayout Layout();
+  // The boxes of the elements a selector finds.
+  std::vector<BrowserBox> Boxes(const std::string& selector);
+  // Whether the elements of these ids (or selectors) lie in the viewport,
+  // once the page has scrolled them there.
+  std::vector<bool> InView(const std::vector<std::string>& ids);
+  BrowserCopy Copy();
+  // The id of the element that has the focus (a radio: game-VALUE), or
+  // its tag.
+  std::string Focused();
+  // The computed colours of the body's text and background, as CSS gives
+  // them ("rgb(r, g, b)").
+  std::pair<std::string, std::string> Colors();
+  // axe-core's violations of impact moderate or above: "ID (IMPACT): WHERE".
+  std::vector<std::string> AxeViolations();
   // The download the page offers, saved by its link.
   BrowserDownload Download();
   // A run answered with y once its prompt shows: the milliseconds from the
-  // key to its end, by the page's clock; negative when it did not end.
-  double TimedRun(const std::string& game, const std::string& value);
+  // key to its end, and of its scan, by the page's clock; negative when it
+  // did not end.
+  std::pair<double, double> TimedRun(const std::string& game, const std::string& value);
   // The download the page offers, or the file of the origin's private
-  // file system; none when there is none (the first is then false).
+  // file system, or the file at name when it is a path; none when there
+  // is none (the first is then false).
   std::pair<bool, std::vector<uint8_t>> Read(const std::string& name);
   // What an expression gives in the page, a number (-1 for none).
   double Value(const std::string& expression);
@@ -108,11 +148,15 @@ class BrowserRun {
   // (WebKit here).
   std::pair<bool, std::vector<std::string>> Requests();
 
-  // The driver's last error, if any.
+  // Every error of the driver's since the browser started, each with its
+  // command; none when all went well.
   const std::string& Error() const { return error_; }
 
  private:
-  Json Ask(const std::string& command);
+  // One command, {name: argument} with more fields, and its answer; an
+  // answer the driver did not give, or an error, is an empty object.
+  Json Ask(const std::string& name, const Json& argument, Json more = Json::object());
+  void Failed(const std::string& command, const std::string& error);
 
   pid_t child_ = -1;
   int to_ = -1;
@@ -120,7 +164,5 @@ class BrowserRun {
   std::string pending_;
   std::string error_;
 };
-
-BrowserScreen ScreenOf(const Json& answer);
 
 #endif

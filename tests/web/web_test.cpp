@@ -86,7 +86,11 @@ class WebPage : public testing::TestWithParam<std::string> {
       EXPECT_TRUE(download.Offered);
       EXPECT_TRUE(download.InView);
       EXPECT_EQ(download.Name, name);
-      EXPECT_NE(download.Words.find("(1)"), std::string::npos) << download.Words;
+      // Where to put it, and what to do when the browser saved it under
+      // another name, in no one browser's form of that name.
+      EXPECT_NE(download.Words.find("in the place of the " + name + " there"), std::string::npos) << download.Words;
+      EXPECT_NE(download.Words.find("rename it " + name + " then"), std::string::npos) << download.Words;
+      EXPECT_EQ(download.Words.find("(1)"), std::string::npos) << download.Words;
     }
     return download;
   }
@@ -200,8 +204,8 @@ TEST_P(WebPage, OffersOnlyWhatTheRunWrote) {
 }
 
 // Before a run the page says what it still needs, and shows no screen;
-// once a folder or file is given, it says which it works on, and what the
-// next one replaces.
+// once a folder or file is given, it says which it works on, and, when
+// another is given, what it works on instead of.
 TEST_P(WebPage, SaysWhatItWorksOnAndWhatIsMissing) {
   ScratchDir dir;
   ASSERT_TRUE(WriteBytes(dir.File("RB.EXE"), GameFile(Keldra)));
@@ -220,12 +224,14 @@ TEST_P(WebPage, SaysWhatItWorksOnAndWhatIsMissing) {
     EXPECT_EQ(browser.Text("source"), "The page works on the folder " + folder + ", in place.");
     browser.FileAt(dir.File("rb.exe"));
     EXPECT_EQ(browser.Text("source"),
-              "The page works on " + copy + ". It replaces the folder " + folder + ", in place.");
+              "The page works on " + copy + ", instead of the folder " + folder + ", in place.");
   } else {
     browser.FileAt(dir.File("RB.EXE"));
     browser.FileAt(dir.File("rb.exe"));
     EXPECT_EQ(browser.Text("source"), "The page works on " + copy +
-                                          ". It replaces the file RB.EXE (20,000 bytes), as a copy in memory.");
+                                          ", instead of the file RB.EXE (20,000 bytes), as a copy in memory.");
+    browser.FileAt(dir.File("rb.exe"));
+    EXPECT_EQ(browser.Text("source"), "The page works on " + copy + ", instead of the one given before.");
   }
   EXPECT_EQ(browser.Text("missing"), "");
   EXPECT_EQ(browser.Error(), "");
@@ -252,7 +258,7 @@ TEST_P(WebPage, AFileOf2GiBIsRefusedUnread) {
   ASSERT_EQ(browser.Error(), "");
   EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(RefusedScreen(KeldraProfile, 0)));
   EXPECT_EQ(ending.Status, 0) << ending.Words << " " << ending.Report;
-  EXPECT_LT(browser.Value("window.testBytesRead"), 1 << 20);
+  EXPECT_LT(browser.Value("window.page.bytesRead"), 1 << 20);
   ExpectResult(browser, ending, "RB.EXE", false);
   struct stat after;
   ASSERT_EQ(stat(path.c_str(), &after), 0);

@@ -1,22 +1,31 @@
-// The start of a run: the program's module instantiated afresh, its
-// memory, and the driver that lets the module's calls wait for the
-// browser. A call named in WAITING_CALLS answers through a promise: the
-// module's flow is unwound out of it (binaryen's asyncify step), the run
-// waits for the promise here, and the flow is wound up again into the
-// same call, which then returns the answer.
+// One run of a program: its module instantiated afresh, its memory, and
+// the driver that lets the module's calls wait for the browser. A call
+// named in WAITING_CALLS answers through a promise: the module's flow is
+// unwound out of it (binaryen's asyncify step), the run waits for the
+// promise here, and the flow is wound up again into the same call, which
+// then returns the answer.
+import { WAITING_CALLS, FailureCode } from './facts.mjs';
+import { fileCalls, codeOf } from './files.mjs';
+import { consoleCalls } from './console.mjs';
+import { Exit, processCalls } from './process.mjs';
 
 // The asyncify step's states, as asyncify_get_state gives them.
-const Asyncify = Object.freeze({ Normal: 0, Unwinding: 1, Rewinding: 2 });
+export const Asyncify = Object.freeze({ Normal: 0, Unwinding: 1, Rewinding: 2 });
 
-class Run {
-  constructor(program, folder, tail) {
+// program: one of PROGRAMS; folder: what the run works on (files.mjs);
+// tail: the value typed; keys: the run's Keys; screen: where it shows
+// its screen and rings its bell.
+export class Run {
+  constructor({ program, folder, tail, keys, screen }) {
     this.program = program;
     this.folder = folder;
     this.tail = tail;
-    this.keys = new Keys();
+    this.keys = keys;
+    this.screen = screen;
     this.report = '';
     this.written = new Map();  // each file the run wrote, with its bytes
     this.heldAlready = new Set();  // each file that held what the run wrote
+    this.scanMs = null;        // how long the scan took
     this.exports = null;
     this.view = null;
     this.answer = 0;
@@ -87,9 +96,10 @@ class Run {
     return { env: process.env, page };
   }
 
-  // Runs the program to its end; its exit status.
-  async start() {
-    const { instance } = await WebAssembly.instantiate(this.program.module, this.calls());
+  // Runs the program to its end; its exit status. instantiate makes the
+  // module's instance from its bytes and calls (a test's stand-in may).
+  async start(instantiate = WebAssembly.instantiate) {
+    const { instance } = await instantiate(this.program.module, this.calls());
     const x = this.exports = instance.exports;
     try {
       x.run();

@@ -10,13 +10,16 @@
 //   write(entry, bytes, from, to)  puts bytes[from, to) of the file's
 //                        new bytes on the disk, the file replaced whole
 //   same(a, b)           whether two entries are the same file
+//   names()              the names of the entries there, for the page's
+//                        words before a run
 //   describe(), where(entry), unchanged()  the folder or file, an entry,
 //                        and the words for a run that wrote nothing, for
 //                        the page's lines
+import { FailureCode } from './facts.mjs';
 
 // A file as one open found it: its size, its bytes (null for a file of
 // 2 GiB or more, which the program never reads) and its stamp.
-class Version {
+export class Version {
   constructor(size, bytes, stamp) {
     this.size = size;
     this.bytes = bytes;
@@ -26,14 +29,33 @@ class Version {
 
 // Sizes from here on do not fit the program's 32-bit count: such a file is
 // no game of these, and the page does not read it.
-const LARGEST_READ = 2 ** 31 - 1;
+export const LARGEST_READ = 2 ** 31 - 1;
 
-const sameName = (a, b) => a.toUpperCase() === b.toUpperCase();
+// How many bytes the page has read from files, since it was opened.
+export const reading = { bytes: 0 };
+
+export const sameName = (a, b) => a.toUpperCase() === b.toUpperCase();
+
+// Whether a picked file's name stands for the file name: the same in any
+// case, or that name with the mark a browser gives a second download of
+// it ("RB (1).EXE" in Chromium, "RB(1).EXE" in Firefox).
+export function standsFor(picked, name) {
+  if (sameName(picked, name)) return true;
+  const dot = name.lastIndexOf('.');
+  const [stem, extension] = dot < 0 ? [name, ''] : [name.slice(0, dot), name.slice(dot)];
+  const marked = /^(.*?) ?\(\d+\)(\.[^.]*)?$/.exec(picked);
+  return marked !== null && sameName(marked[1], stem) && sameName(marked[2] || '', extension);
+}
+
 // When a file was last written, and its size.
 const stampOf = (file) => file.lastModified + ':' + file.size;
 
 async function versionOf(file, stamp) {
-  const bytes = file.size > LARGEST_READ ? null : new Uint8Array(await file.arrayBuffer());
+  let bytes = null;
+  if (file.size <= LARGEST_READ) {
+    bytes = new Uint8Array(await file.arrayBuffer());
+    reading.bytes += bytes.length;
+  }
   return new Version(file.size, bytes, stamp);
 }
 
@@ -47,14 +69,15 @@ const BROWSER_FAILURES = {
   QuotaExceededError: FailureCode.DiskFull,
   NotReadableError: FailureCode.GeneralFailure,
 };
-const codeOf = (error) =>
+export const codeOf = (error) =>
   (typeof error === 'number' ? error : BROWSER_FAILURES[error && error.name] || FailureCode.HostError);
 
 // The game's folder, picked or dropped, where the browser lets a page work
 // on a folder: its file is read whole when it is opened, and replaced
 // whole, through a writable stream, only when that stream is closed.
-class PickedFolder {
+export class PickedFolder {
   constructor(directory) { this.directory = directory; }
+  get name() { return this.directory.name; }
   describe() { return 'the folder ' + this.directory.name + ', in place'; }
   where(entry) { return entry.name + ' in the folder ' + this.directory.name; }
   unchanged() { return 'every file in the folder ' + this.directory.name + ' is as it was'; }
@@ -67,6 +90,11 @@ class PickedFolder {
       if (sameName(entryName, name) && (best === null || entryName < best.name)) best = entry;
     }
     return best;
+  }
+  async names() {
+    const names = [];
+    for await (const entryName of this.directory.keys()) names.push(entryName);
+    return names;
   }
   async open(entry) {
     if (entry.kind !== 'file') throw FailureCode.AccessDenied;
@@ -93,17 +121,30 @@ class PickedFolder {
 // The one file the player picked or dropped, where the page cannot work on
 // its folder: a run works on a copy of it in memory, made afresh for each
 // run, and what the run writes stays in the copy, which the page then
-// offers for download. The file on the disk is never written.
-class CopyInMemory {
+// offers for download. The file on the disk is never written. A file
+// picked under a browser's name for a second download of the game's file
+// is taken as that file, and its copy is offered under the game's name.
+export class CopyInMemory {
   constructor(file) {
     this.file = file;
     this.version = null;
     this.writes = 0;
+    this.takenAs = null;
   }
-  describe() { return 'the file ' + this.file.name + ' (' + this.file.size.toLocaleString('en') + ' bytes), as a copy in memory'; }
+  get name() { return this.file.name; }
+  describe() {
+    return 'the file ' + this.file.name + ' (' + this.file.size.toLocaleString('en') + ' bytes), as a copy in memory';
+  }
   where() { return this.file.name; }
   unchanged() { return this.file.name + ' on your disk is as it was, and there is no copy to save'; }
-  async find(name) { return sameName(this.file.name, name) ? this : null; }
+  // The name the copy is saved under.
+  saveAs() { return this.takenAs || this.file.name; }
+  async find(name) {
+    if (!standsFor(this.file.name, name)) return null;
+    if (!sameName(this.file.name, name)) this.takenAs = name;
+    return this;
+  }
+  async names() { return [this.file.name]; }
   // Its bytes, shared by every open: a write makes a copy of its own.
   async open() {
     if (this.version === null) this.version = await versionOf(this.file, 0);
@@ -117,6 +158,19 @@ class CopyInMemory {
   async same(a, b) { return a === b; }
 }
 
+// Whether the browser still reads a picked file as it was picked. Some
+// engines read a picked file only as it was when it was picked, and refuse
+// it once it has changed on the disk (a saved copy put in its place): the
+// player then picks it again.
+export async function stillReadable(file) {
+  try {
+    await file.slice(0, 1).arrayBuffer();
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // One open of a file by the run.
 class OpenFile {
   constructor(entry, identity, version) {
@@ -127,6 +181,8 @@ class OpenFile {
     this.position = 0;
     this.dirty = null;         // [from, to): the bytes written and not yet flushed
     this.closed = false;
+    this.opened = performance.now();  // when the open answered
+    this.bytesRead = 0;
   }
   get size() { return this.bytes === null ? this.disk.size : this.bytes.length; }
 }
@@ -135,13 +191,15 @@ class OpenFile {
 // folder or copy. The run's writes are recorded in written: each file the
 // page wrote, with the bytes it left there; and in heldAlready, each file
 // the run wrote bytes to that it held already, which the page then left
-// as it was.
+// as it was. The scan's time is recorded in scanMs: from the open of the
+// handle that read the most to its close.
 const MOST_OPEN_FILES = 16;
 
-function fileCalls(run) {
+export function fileCalls(run) {
   const folder = run.folder;
   const files = [];
   const identities = [];
+  let mostRead = -1;
   const fileOf = (handle) => {
     const file = files[handle];
     if (!file || file.closed) throw FailureCode.FileNotOpen;
@@ -180,6 +238,7 @@ function fileCalls(run) {
       const bytes = file.bytes.subarray(file.position, file.position + count);
       run.memory().set(bytes, at);
       file.position += bytes.length;
+      file.bytesRead += bytes.length;
       return bytes.length;
     },
     write: (handle, at, count) => {
@@ -232,6 +291,14 @@ function fileCalls(run) {
       const size = fileOf(handle).size;
       return size > LARGEST_READ ? -1 : size;
     },
-    close: (handle) => { fileOf(handle).closed = true; return 0; },
+    close: (handle) => {
+      const file = fileOf(handle);
+      file.closed = true;
+      if (file.bytesRead > mostRead) {
+        mostRead = file.bytesRead;
+        run.scanMs = performance.now() - file.opened;
+      }
+      return 0;
+    },
   };
 }

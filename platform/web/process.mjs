@@ -1,8 +1,8 @@
 // The process: the place of a check, the report line, and the end of a
 // run, which the module's last call throws.
-class Exit { constructor(status) { this.status = status; } }
+export class Exit { constructor(status) { this.status = status; } }
 
-function processCalls(run) {
+export function processCalls(run) {
   return {
     env: {
       // A check's place: where the code that called the function asking
