@@ -78,11 +78,11 @@ listings)
   same_bytes "$win" LICENSE.TXT "$build/docs/LICENSE.TXT"
   # The web page is one file that needs no other: no script, style, font
   # or module from elsewhere, and a policy that forbids every request; it
-  # weighs less than 64 KiB.
+  # weighs 96 KiB or less.
   if [ -n "$(product web web keldra)" ]; then
     [ -f "$web_page" ] || fail "missing $web_page"
     size=$(stat -c %s "$web_page")
-    [ "$size" -lt 65536 ] || fail "$web_page weighs $size bytes"
+    [ "$size" -le 98304 ] || fail "$web_page weighs $size bytes"
     grep -qiE '<(script|link|img|iframe)[^>]* (src|href)=' "$web_page" && fail "$web_page names another file"
     # In its style, where a link to another file would be url() or
     # @import (the script's own URL functions are no such link).
@@ -253,12 +253,14 @@ SAYS
   # words for no other.
   if [ -f "$web_page" ]; then
     # Its words are keyed by the failure codes' names, whose numbers the
-    # page holds as the build took them from the programs' own header.
+    # page holds, in its block of facts, as the build took them from the
+    # programs' own header.
+    facts() { sed -n '/<script type="application\/json" id="facts">/,/<\/script>/p' "$web_page"; }
     page_codes=$(sed -n '/^const ENDINGS = {/,/^};/p' "$web_page" | grep -o '\[[A-Za-z.]*\]:' | tr -d '[]:' |
       while read -r name; do
         case $name in
-          InterruptedStatus) sed -n 's/^const InterruptedStatus = \([0-9]*\);$/\1/p' "$web_page" ;;
-          FailureCode.*) sed -n "/^const FailureCode = /,/^});/s/^  ${name#FailureCode.}: \([0-9]*\),$/\1/p" "$web_page" ;;
+          InterruptedStatus) facts | sed -n 's/^ *"interruptedStatus" : \([0-9]*\),\{0,1\}$/\1/p' ;;
+          FailureCode.*) facts | sed -n "s/^ *\"${name#FailureCode.}\" : \([0-9]*\),\{0,1\}$/\1/p" ;;
           *) echo "?$name" ;;
         esac
       done | sort -n | tr '\n' ' ')

@@ -72,4 +72,35 @@ for name in $downloads; do
   esac
   fail "$name differs ($where)${member:+; first member that differs: $member}"
 done
+# A packager's own time: a SOURCE_DATE_EPOCH the caller sets (a
+# distribution's build sets its own) is the time every archive and package
+# records for its files and members, in place of the last commit's.
+epoch=1700000000
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+if ! (cd "$copy" && SOURCE_DATE_EPOCH=$epoch cmake --build build --target package) > "$again/epoch.log" 2>&1; then
+  tail -30 "$again/epoch.log"
+  fail "the packages were not made with SOURCE_DATE_EPOCH=$epoch"
+fi
+# Each file's or member's time, one a line, as "YYYY-MM-DD HH:MM:SS" in UTC.
+times_of() {
+  local file=$1
+  case $file in
+    *.zip) TZ=UTC unzip -Z -T "$file" | awk '$7 ~ /^[0-9]+\.[0-9]+$/ {t = $7; print substr(t, 1, 4) "-" substr(t, 5, 2) "-" substr(t, 7, 2) " " substr(t, 10, 2) ":" substr(t, 12, 2) ":" substr(t, 14, 2)}' ;;
+    *.tar.gz) TZ=UTC tar -tvzf "$file" --full-time | awk '{print $4 " " $5}' ;;
+    *.deb)
+      local unpacked=$again/times
+      rm -rf "$unpacked" && mkdir -p "$unpacked" && (cd "$unpacked" && ar xo "$file")
+      for member in $(ar t "$file"); do TZ=UTC date -d "@$(stat -c %Y "$unpacked/$member")" '+%Y-%m-%d %H:%M:%S'; done
+      for inner in "$unpacked"/data.tar.* "$unpacked"/control.tar.*; do
+        TZ=UTC tar -tvf "$inner" --full-time | awk '{print $4 " " $5}'
+      done ;;
+  esac
+}
+for name in $downloads; do
+  case $name in *.zip|*.tar.gz|*.deb) ;; *) continue ;; esac
+  times=$(times_of "$copy/build/$name")
+  [ -n "$times" ] || { fail "$name: no times read"; continue; }
+  other=$(grep -v -x -F "$stamp" <<< "$times" | sort -u | head -3 | tr '\n' ' ')
+  [ -z "$other" ] || fail "$name records $other where SOURCE_DATE_EPOCH=$epoch is $stamp"
+done
 exit $failed

@@ -160,7 +160,8 @@ function sayWhatIsMissing() {
     missing.push(wanted + ': the folder ' + source.name + ' holds none' + (other
       ? ', but it holds ' + other.target + ', the file of ' + other.game + '; choose that game above' : ''));
   }
-  $('missing').textContent = missing.length ? 'Still needed: ' + missing.join(' and ') + '.' : note;
+  $('missing').textContent = [missing.length ? 'Still needed: ' + missing.join(' and ') + '.' : '', note]
+    .filter(Boolean).join(' ');
 }
 
 // The choices stay as the run found them while it is on.

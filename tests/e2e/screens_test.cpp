@@ -192,8 +192,8 @@ TEST_P(Screens, AnyKeyButYRefusesAndNothingIsLeftUnread) {
 // A target of 2 GiB or more is no game of these (sparse files: they take
 // no room), whatever its size would read as in 32 bits (4 GiB + 12 KiB as
 // 12 KiB, 6 GiB as 2 GiB): it is refused and left as it was. A target
-// named in lower case is the game's, found and patched where it is.
-TEST_P(PosixScreens, LargeTargetsAreRefusedAndALowerCaseNameIsFound) {
+// named in another case is the game's, found and patched where it is.
+TEST_P(PosixScreens, LargeTargetsAreRefusedAndANameInAnyCaseIsFound) {
   const TargetProfile& p = KeldraProfile;
   for (const off_t size : {off_t{1} << 31, (off_t{1} << 32) + 12 * 1024, off_t{6} << 30}) {
     MakeGame(Keldra);
@@ -223,17 +223,42 @@ TEST_P(PosixScreens, LargeTargetsAreRefusedAndALowerCaseNameIsFound) {
     fclose(file);
     EXPECT_EQ(start, original_) << size;
   }
+  // The lookup: the entry of exactly the name, else the first in name
+  // order (byte by byte) of those that differ from it only in case; the
+  // others are left as they were.
+  struct Lookup {
+    std::vector<std::string> Names;
+    std::string Patched;
+  } lookups[] = {
+      {{"rb.exe"}, "rb.exe"},
+      {{"rb.exe", "Rb.exe"}, "Rb.exe"},
+      {{"rb.exe", "RB.EXE", "Rb.exe"}, "RB.EXE"},
+      {{"rB.exe", "rb.EXE", "Rb.Exe", "rb.exe"}, "Rb.Exe"},
+  };
   ASSERT_EQ(unlink(Target(Keldra).c_str()), 0);
-  MakeGame(Keldra);
-  const std::string lower = dir_.File("rb.exe");
-  ASSERT_EQ(rename(Target(Keldra).c_str(), lower.c_str()), 0);
-  TerminalRun run(Setup(Keldra, {"5"}));
-  ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
-  ExpectScreen(run, PatchedScreen(p), 14);
-  EXPECT_EQ(access(Target(Keldra).c_str(), F_OK), -1) << "a second file was made";
-  const std::vector<uint8_t> after = ReadBytes(lower);
-  ASSERT_EQ(after.size(), original_.size());
-  EXPECT_EQ(SitesOf(KeldraSites, after, AnchorAt), Written(KeldraSites, 5, 0xC8));
+  for (const Lookup& lookup : lookups) {
+    SCOPED_TRACE(lookup.Patched);
+    MakeGame(Keldra);
+    ASSERT_EQ(unlink(Target(Keldra).c_str()), 0);
+    for (const std::string& name : lookup.Names) ASSERT_TRUE(WriteBytes(dir_.File(name), original_));
+    TerminalRun run(Setup(Keldra, {"5"}));
+    ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0));
+    ExpectScreen(run, PatchedScreen(p), 14);
+    for (const std::string& name : lookup.Names) {
+      const std::vector<uint8_t> after = ReadBytes(dir_.File(name));
+      if (name != lookup.Patched) {
+        EXPECT_EQ(after, original_) << name << " was written";
+        continue;
+      }
+      ASSERT_EQ(after.size(), original_.size());
+      EXPECT_EQ(SitesOf(KeldraSites, after, AnchorAt), Written(KeldraSites, 5, 0xC8)) << name;
+    }
+    EXPECT_EQ(std::count_if(lookup.Names.begin(), lookup.Names.end(), [&](const std::string& name) {
+                return access(dir_.File(name).c_str(), F_OK) == 0;
+              }), static_cast<long>(lookup.Names.size()));
+    if (lookup.Names.size() == 1) EXPECT_EQ(access(Target(Keldra).c_str(), F_OK), -1) << "a second file was made";
+    for (const std::string& name : lookup.Names) ASSERT_EQ(unlink(dir_.File(name).c_str()), 0);
+  }
 }
 
 TEST_P(PosixScreens, FirstArgumentIsTheFirstRunOfNonBlanks) {

@@ -124,8 +124,11 @@ void BrowserRun::Failed(const std::string& command, const std::string& error) {
 }
 
 Json BrowserRun::Ask(const std::string& name, const Json& argument, Json more) {
-  more[name] = argument;
-  const std::string command = more.dump();
+  // The command's name first, as the driver reads it.
+  nlohmann::ordered_json ordered;
+  ordered[name] = argument;
+  for (const auto& [field, value] : more.items()) ordered[field] = value;
+  const std::string command = ordered.dump();
   const std::string line = command + "\n";
   if (child_ <= 0 || write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
     Failed(command, "no driver");
@@ -221,14 +224,9 @@ std::vector<BrowserBox> BrowserRun::Boxes(const std::string& selector) {
   return boxes;
 }
 
-std::vector<bool> BrowserRun::InView(const std::vector<std::string>& ids) {
-  const Json answer = Ask("inView", ids);
-  std::vector<bool> seen;
-  if (answer.is_array()) {
-    for (const Json& one : answer) seen.push_back(one.is_boolean() && one.get<bool>());
-  }
-  seen.resize(ids.size(), false);
-  return seen;
+std::vector<bool> BrowserRun::InView(const std::vector<std::string>& ids, bool now) {
+  const std::vector<bool> seen = Field<std::vector<bool>>(Ask("inView", ids, {{"now", now}}), "inView", {});
+  return seen.size() == ids.size() ? seen : std::vector<bool>(ids.size(), false);
 }
 
 BrowserCopy BrowserRun::Copy() {
@@ -269,8 +267,8 @@ std::vector<std::string> BrowserRun::AxeViolations() {
   return found;
 }
 
-BrowserDownload BrowserRun::Download() {
-  const Json answer = Ask("read", nullptr);
+BrowserDownload BrowserRun::Download(const std::string& byKey) {
+  const Json answer = Ask("read", nullptr, byKey.empty() ? Json::object() : Json{{"byKey", byKey}});
   BrowserDownload download;
   download.Offered = answer.contains("name") && answer["name"].is_string();
   download.Name = Field<std::string>(answer, "saved", "");
@@ -294,6 +292,8 @@ void BrowserRun::Folder(const std::vector<std::pair<std::string, std::vector<uin
 void BrowserRun::File(const std::string& name, const std::vector<uint8_t>& bytes) {
   Ask("file", {name, Base64(bytes)});
 }
+
+void BrowserRun::Type(const std::string& value) { Ask("type", value); }
 
 void BrowserRun::Run(const std::string& game, const std::string& value) { Ask("run", {game, value}); }
 

@@ -101,6 +101,9 @@ class BrowserRun {
   // pressed on it) and the browser's chooser answered. taken: whether the
   // page must take it (it refuses a pick while a run is on).
   void PickAt(const std::string& path, const std::string& byKey = "", bool taken = true);
+  // The value typed into its field.
+  void Type(const std::string& value);
+  // The game chosen, the value typed, Run pressed.
   void Run(const std::string& game, const std::string& value);
   // Until the row (from 1) starts with text or the run has ended.
   BrowserScreen WaitFor(int row, const std::string& text);
@@ -118,8 +121,8 @@ class BrowserRun {
   // The boxes of the elements a selector finds.
   std::vector<BrowserBox> Boxes(const std::string& selector);
   // Whether the elements of these ids (or selectors) lie in the viewport,
-  // once the page has scrolled them there.
-  std::vector<bool> InView(const std::vector<std::string>& ids);
+  // once the page has scrolled them there (now: as it stands, at once).
+  std::vector<bool> InView(const std::vector<std::string>& ids, bool now = false);
   BrowserCopy Copy();
   // The id of the element that has the focus (a radio: game-VALUE), or
   // its tag.
@@ -129,8 +132,9 @@ class BrowserRun {
   std::pair<std::string, std::string> Colors();
   // axe-core's violations of impact moderate or above: "ID (IMPACT): WHERE".
   std::vector<std::string> AxeViolations();
-  // The download the page offers, saved by its link.
-  BrowserDownload Download();
+  // The download the page offers, saved by its link: clicked, or byKey
+  // pressed on it once it has the focus.
+  BrowserDownload Download(const std::string& byKey = "");
   // A run answered with y once its prompt shows: the milliseconds from the
   // key to its end, and of its scan, by the page's clock; negative when it
   // did not end.

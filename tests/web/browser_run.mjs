@@ -28,6 +28,7 @@
 //        and the browser's chooser answered ("byKey": KEY, the key pressed
 //        on the focused input instead); "taken": false: the page need not
 //        take it
+//   {"type": VALUE}  the value typed into its field
 //   {"run": [GAME, VALUE]}  the game chosen, the value typed, Run pressed
 //   {"wait": [ROW, TEXT]}  until the screen's row (from 1) starts with TEXT
 //        or the run has ended; answers the screen
@@ -44,7 +45,8 @@
 //   {"layout": true}  the page's width and the screen's rows' extent
 //   {"boxes": [SELECTOR, ...]}  the boxes of the elements each finds
 //   {"inView": [ID, ...]}  whether each lies wholly in the viewport, once
-//        the page has scrolled it there (or two seconds have passed)
+//        the page has scrolled it there (or two seconds have passed);
+//        "now": true: as the page stands, at once
 //   {"copy": true}  the copy of the screen's words, its size and whether
 //        it shows
 //   {"focused": true}  the element that has the focus
@@ -53,7 +55,7 @@
 //        moderate or above, as [ID, IMPACT, WHERE]
 //   {"read": NAME}  the download the page offers, as the player saves it
 //        by its link (its name, the link's words and whether it is in
-//        view), or else the file of the origin's private file system
+//        view; "byKey": KEY, saved by that key on the focused link), or else the file of the origin's private file system
 //        (null for none), or the file at NAME when it is a path, in base64
 //   {"timed": [GAME, VALUE]}  a run to its prompt, then y: the time from
 //        the key to the run's end, and its scan's, in milliseconds, by the
@@ -174,15 +176,19 @@ const commands = {
     const taken = await until(() => sourceIs(name));
     return taken ? {} : { error: 'the page did not take the file' };
   },
-  run: async ([game, value]) => {
-    await settle();
-    await browser.click(`input[name=game][value=${game}]`);
-    // The value typed, as the field gives it.
+  // The value typed, as the field gives it.
+  type: async (value) => {
     await browser.evaluate((value) => {
       const field = document.getElementById('value');
       field.value = value;
       field.dispatchEvent(new Event('input'));
     }, value);
+    return {};
+  },
+  run: async ([game, value]) => {
+    await settle();
+    await browser.click(`input[name=game][value=${game}]`);
+    await commands.type(value);
     endedBefore = await browser.evaluate(() => window.page.ended);
     await browser.click('#run');
     return {};
@@ -215,7 +221,7 @@ const commands = {
   finish: async () => {
     if (!(await until(ended))) return { error: 'the run did not end' };
     const screen = await browser.evaluate(view.screenOf);
-    const inView = (await commands.inView(['outcome', 'status'])).every(Boolean);
+    const inView = (await commands.inView(['outcome', 'status'])).inView.every(Boolean);
     const words = await browser.evaluate(() => {
       const text = (id) => document.getElementById(id).textContent;
       return { status: window.page.status, report: text('report'), words: text('status'), outcome: text('outcome'),
@@ -227,13 +233,14 @@ const commands = {
   boxes: (selectors) => browser.evaluate(view.boxes, selectors),
   // Scrolling into view may be smooth: the answer is taken once every
   // element is in view, or two seconds have passed.
-  inView: async (ids) => {
+  inView: async (ids, command = {}) => {
+    if (command.now) return { inView: await browser.evaluate(view.inView, ids) };
     let answer = [];
     await until(async () => {
       answer = await browser.evaluate(view.inView, ids);
       return answer.every(Boolean);
     }, 2000);
-    return answer;
+    return { inView: answer };
   },
   copy: () => browser.evaluate(view.copyOf),
   focused: () => browser.evaluate(view.focused),
@@ -248,17 +255,21 @@ const commands = {
     });
     return { violations };
   },
-  read: async (name) => {
+  read: async (name, command) => {
     const link = await browser.evaluate(() => {
       const a = document.querySelector('#download a');
       return a && { name: a.download, words: document.getElementById('download').textContent };
     });
-    if (link) [link.inView] = await commands.inView(['#download a']);
+    if (link) [link.inView] = (await commands.inView(['#download a'])).inView;
     if (link && browser.downloads) {
       fs.rmSync(downloads, { recursive: true, force: true });
       fs.mkdirSync(downloads);
       await settle();
-      await browser.click('#download a');
+      if (command.byKey) {
+        await browser.press(command.byKey);
+      } else {
+        await browser.click('#download a');
+      }
       const file = await saved();
       return { ...link, saved: file, data: file && bytesOf(path.join(downloads, file)) };
     }

@@ -91,15 +91,30 @@ export class PuppeteerBrowser {
   async upload(selector, file) { await (await this.page.$(selector)).uploadFile(file); }
   // The file at path picked as a player picks it: the input's label
   // clicked (or, with byKey, the key pressed on the focused input) opens
-  // the browser's file chooser, which takes the file. selector: #ID.
+  // the browser's file chooser, which takes the file. selector: #ID. In
+  // Chromium the chooser is taken over before the click, so that it cannot
+  // open before the driver listens.
   async pick(selector, file, byKey) {
-    const chooser = this.page.waitForFileChooser({ timeout: 20000 });
-    if (byKey) {
-      await this.press(byKey);
-    } else {
-      await this.page.click(`label[for="${selector.slice(1)}"]`);
+    const open = () => (byKey ? this.press(byKey) : this.page.click(`label[for="${selector.slice(1)}"]`));
+    if (!this.chromium) {
+      const chooser = this.page.waitForFileChooser({ timeout: 20000 });
+      await open();
+      await (await chooser).accept([file]);
+      return;
     }
-    await (await chooser).accept([file]);
+    await this.session.send('Page.enable');
+    await this.session.send('Page.setInterceptFileChooserDialog', { enabled: true });
+    const opened = new Promise((taken, fail) => {
+      const late = setTimeout(() => fail(new Error('no file chooser opened')), 20000);
+      this.session.once('Page.fileChooserOpened', (event) => {
+        clearTimeout(late);
+        taken(event);
+      });
+    });
+    await open();
+    const { backendNodeId } = await opened;
+    await this.session.send('DOM.setFileInputFiles', { files: [file], backendNodeId });
+    await this.session.send('Page.setInterceptFileChooserDialog', { enabled: false });
   }
   async press(key) {
     const keys = key.split('+');
