@@ -9,7 +9,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
-packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs lld binaryen chromium firefox-esr webkit2gtk-driver xvfb strip-nondeterminism nlohmann-json3-dev)
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs lld binaryen chromium firefox-esr webkit2gtk-driver xvfb strip-nondeterminism nlohmann-json3-dev zip p7zip-full python3)
 # DOSBox-X for the DOS tests, puppeteer-core, which drives Chromium and
 # Firefox for the web page's tests, and axe-core, which checks the page's
 # accessibility there: npm packages, at these versions, in the build

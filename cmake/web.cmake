@@ -20,7 +20,7 @@ if(PATCHER_WEB)
   # The page's script modules, each after those it imports, as the page's
   # build joins them; and the build's facts as the page holds them, for
   # the modules' tests in Node.
-  set(PAGE_MODULES facts files keys console process run page)
+  set(PAGE_MODULES facts files zip keys console process run page)
   list(TRANSFORM PAGE_MODULES PREPEND ${web}/)
   list(TRANSFORM PAGE_MODULES APPEND .mjs)
   set(scripts ${PAGE_MODULES})

@@ -156,6 +156,17 @@ export class CopyInMemory {
     this.version = new Version(bytes.length, bytes, this.writes);
   }
   async same(a, b) { return a === b; }
+  // A fresh copy for the next run, read from the file again.
+  afresh() {
+    this.version = null;
+    this.writes = 0;
+    this.takenAs = null;
+    return this;
+  }
+  // The download of what a run wrote.
+  async download(bytes) { return new Blob([bytes]); }
+  // Where the player puts the file saved.
+  placeOf(name) { return 'in the game\'s folder in the place of the ' + name + ' there'; }
 }
 
 // Whether the browser still reads a picked file as it was picked. Some

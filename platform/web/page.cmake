@@ -125,6 +125,11 @@ foreach(part ${SCRIPTS})
     list(APPEND names ${export})
   endforeach()
   string(REGEX REPLACE "\nexport (async function|function|class|const|let) " "\n\\1 " text "${text}")
+  # What only a reader of the source needs stays there: the lines that are
+  # comments alone, and each line's indent. (The modules have no string
+  # that goes on over a line.)
+  string(REGEX REPLACE "\n[ ]*//[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
   string(REGEX MATCH "\n(import|export)[^\n]*" left "${text}")
   if(left)
     message(FATAL_ERROR "${part}: the page's build does not take this form:${left}")

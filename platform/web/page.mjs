@@ -2,6 +2,7 @@
 // file), the run, and its result, said in words of the game's file.
 import { PROGRAMS, FailureCode, InterruptedStatus } from './facts.mjs';
 import { PickedFolder, CopyInMemory, reading, sameName, standsFor, stillReadable } from './files.mjs';
+import { Refused, ZipSource, looksLikeZip, readArchive, memberBytes } from './zip.mjs';
 import { BREAK_KEY, BROWSERS_KEY, Keys, keyFor } from './keys.mjs';
 import { PageScreen } from './console.mjs';
 import { Run } from './run.mjs';
@@ -33,7 +34,7 @@ const screen = new PageScreen($('screen'), $('copy'));
 
 // What the page works on, the run that is on, and the last run's end.
 const state = {
-  source: null,     // a PickedFolder or a CopyInMemory
+  source: null,     // a PickedFolder, a CopyInMemory or a ZipSource
   names: null,      // the names of the source's entries, once listed
   sourceWords: '',  // what the page says it works on
   run: null,
@@ -67,7 +68,8 @@ const chosenProgram = () =>
 //   bytesRead   how many bytes the page has read from files
 //   bells       how often the bell rang, since the page was opened
 //   source      what the page works on (its name: source.name), or null
-//   useFolder(directory), useFile(file)  what a pick or a drop does
+//   useFolder(directory), useFile(file)  what a pick or a drop does (the
+//               promise of the file taken: a zip's end is read first)
 //   start()     what Run does; the promise of the run's status
 const page = {
   screen: () => ({ rows: [...screen.texts], row: screen.cursor.row, column: screen.cursor.column,
@@ -89,7 +91,7 @@ const page = {
   get bells() { return screen.bells; },
   get source() { return state.source; },
   useFolder(directory) { choose(new PickedFolder(directory)); },
-  useFile(file) { choose(new CopyInMemory(file)); },
+  useFile(file) { return takeFile(file); },
   start() {
     state.finished = runToEnd();
     return state.finished;
@@ -120,6 +122,7 @@ function choose(source) {
   state.sourceWords = 'The page works on ' + source.describe() +
     (before ? ', instead of ' + (before.name === source.name ? 'the one given before' : before.describe()) : '') + '.';
   sayWhatItWorksOn();
+  showMemberChoice();
   sayWhatIsMissing();
   source.names().then((names) => {
     if (state.source !== source) return;
@@ -131,6 +134,81 @@ function choose(source) {
 
 function refuseWhileRunning() {
   sayWhatItWorksOn('A run is on: give the page another folder or file once it has ended.');
+}
+
+// A file picked or dropped: the game's zip, by its content whatever its
+// name, or the game's file itself.
+async function takeFile(file) {
+  if (state.run) {
+    refuseWhileRunning();
+    return;
+  }
+  if (!(await looksLikeZip(file).catch(() => false))) {
+    choose(new CopyInMemory(file));
+    return;
+  }
+  try {
+    choose(new ZipSource(file, await readArchive(file)));
+  } catch (error) {
+    if (!(error instanceof Refused)) throw error;
+    state.source = null;
+    state.sourceWords = 'The page cannot use the zip ' + file.name + ': ' + error.message + '.';
+    sayWhatItWorksOn();
+    showMemberChoice();
+    sayWhatIsMissing();
+  }
+}
+
+// A zip's members that could be the game's file: one is the one; of
+// several, the player chooses, from radios under the source's words.
+function showMemberChoice() {
+  const source = state.source;
+  const list = $('member-list');
+  const program = chosenProgram();
+  const candidates = source instanceof ZipSource ? source.candidates(program.target) : [];
+  if (source instanceof ZipSource && !candidates.includes(source.chosen)) {
+    source.chosen = candidates.length === 1 ? candidates[0] : null;
+    checkMember(source);
+  }
+  $('members').hidden = candidates.length < 2;
+  $('members-legend').textContent = 'Which of the zip\'s files named ' + program.target + ' to patch';
+  list.replaceChildren(...(candidates.length < 2 ? [] : candidates.map((member, i) => {
+    const label = document.createElement('label');
+    const radio = document.createElement('input');
+    radio.type = 'radio';
+    radio.name = 'member';
+    radio.value = String(i);
+    radio.checked = member === source.chosen;
+    radio.addEventListener('change', () => {
+      source.chosen = member;
+      checkMember(source);
+      sayWhatItWorksOn();
+      sayWhatIsMissing();
+    });
+    label.append(radio, ' ' + member.name + ' (' + member.size.toLocaleString('en') + ' bytes)');
+    return label;
+  })));
+}
+
+// The chosen member read through once, so that one the page cannot read
+// is told before the warning.
+function checkMember(source) {
+  const member = source.chosen;
+  if (!member || member.checked) return;
+  member.checked = memberBytes(source.archive, member).then(() => { member.refusal = null; }, (error) => {
+    member.refusal = error instanceof Refused ? error.message : String(error);
+  }).then(() => {
+    if (state.source === source) sayWhatIsMissing();
+  });
+}
+
+// Why a run can't start on what the page was given, or null.
+function cannotStart(program) {
+  const source = state.source;
+  if (!(source instanceof ZipSource) || source.candidates(program.target).length === 0) return null;
+  if (!source.chosen) return 'choose which of the zip\'s files named ' + program.target + ' to patch';
+  if (source.chosen.refusal) return 'the page cannot use the zip ' + source.name + ': ' + source.chosen.refusal;
+  return null;
 }
 
 // Next to Run: what the player has still to give, and what the page
@@ -145,8 +223,23 @@ function sayWhatIsMissing() {
   const names = state.names || [];
   const wanted = program.target + ', the file ' + program.title + ' patches';
   const otherGame = (matches) => PROGRAMS.find((p) => p !== program && matches(p.target));
+  const holdsOther = (where) => {
+    const other = otherGame((target) => names.some((n) => sameName(n, target)));
+    return where + ' holds none' +
+      (other ? ', but it holds ' + other.target + ', the file of ' + other.game + '; choose that game above' : '');
+  };
+  const blocked = cannotStart(program);
   if (!source) {
     missing.push(window.showDirectoryPicker ? 'the game\'s folder' : 'the game\'s file');
+  } else if (source instanceof ZipSource) {
+    if (blocked) {
+      missing.push(blocked);
+    } else if (source.chosen) {
+      note = 'In the zip: ' + source.chosen.name + ' (' + source.chosen.size.toLocaleString('en') + ' bytes), ' +
+        wanted + '.';
+    } else if (state.names) {
+      missing.push(wanted + ': ' + holdsOther('the zip ' + source.name));
+    }
   } else if (source instanceof CopyInMemory && !standsFor(source.name, program.target)) {
     const other = otherGame((target) => standsFor(source.name, target));
     missing.push(wanted + (other
@@ -156,9 +249,7 @@ function sayWhatIsMissing() {
     note = 'The page takes ' + source.name + ' as ' + program.target + ', the file ' + program.title +
       ' patches, and offers its patched copy as ' + program.target + '.';
   } else if (source instanceof PickedFolder && state.names && !names.some((n) => sameName(n, program.target))) {
-    const other = otherGame((target) => names.some((n) => sameName(n, target)));
-    missing.push(wanted + ': the folder ' + source.name + ' holds none' + (other
-      ? ', but it holds ' + other.target + ', the file of ' + other.game + '; choose that game above' : ''));
+    missing.push(wanted + ': ' + holdsOther('the folder ' + source.name));
   }
   $('missing').textContent = [missing.length ? 'Still needed: ' + missing.join(' and ') + '.' : '', note]
     .filter(Boolean).join(' ');
@@ -169,10 +260,13 @@ function holdTheChoices(held) {
   for (const control of $('setup').elements) control.disabled = held;
 }
 
+// What a run works on: a folder as it is, a copy made afresh.
+const copies = (source) => source instanceof CopyInMemory || source instanceof ZipSource;
+
 async function runToEnd() {
   const program = chosenProgram();
   const source = state.source;
-  const folder = source ? source : new CopyInMemory(new File([], ''));
+  const folder = source ? (copies(source) ? source.afresh() : source) : new CopyInMemory(new File([], ''));
   // The run is on from here: the keys typed from now on are its own.
   const keys = new Keys(showOnScreenKeys);
   const run = state.run = new Run({ program, folder, tail: $('value').value, keys, screen });
@@ -181,19 +275,27 @@ async function runToEnd() {
   holdTheChoices(true);
   withdrawDownload();
   for (const id of ['outcome', 'report', 'status']) $(id).textContent = '';
-  // A picked file the browser no longer reads is picked again first.
-  if (source instanceof CopyInMemory && !(await stillReadable(source.file))) {
+  // What the page was given that no run can work on is told, and nothing
+  // runs: a zip's file not chosen, or not readable; a picked file the
+  // browser no longer reads, to be picked again.
+  let notStarted = cannotStart(program);
+  if (notStarted) notStarted = 'Nothing was run: ' + notStarted + '.';
+  if (!notStarted && copies(source) && !(await stillReadable(source.file))) {
+    notStarted = 'Nothing was run: the browser no longer reads the file ' + source.name +
+      ' as it was picked, since it has changed on your disk (a saved copy put in its place, say). ' +
+      'Pick it again, then press Run.';
+    state.source = null;
+    state.sourceWords = 'The browser no longer reads the file ' + source.name + ' as it was picked: pick it again.';
+    showMemberChoice();
+  }
+  if (notStarted) {
     state.run = null;
     state.started--;
     state.ended++;
     holdTheChoices(false);
-    state.source = null;
-    state.sourceWords = 'The browser no longer reads the file ' + source.name + ' as it was picked: pick it again.';
     sayWhatItWorksOn();
     sayWhatIsMissing();
-    $('outcome').textContent = 'Nothing was run: the browser no longer reads the file ' + source.name +
-      ' as it was picked, since it has changed on your disk (a saved copy put in its place, say). ' +
-      'Pick it again, then press Run.';
+    $('outcome').textContent = notStarted;
     bringIntoView($('result'));
     return null;
   }
@@ -208,19 +310,19 @@ async function runToEnd() {
     run.report = 'The program stopped: ' + error;
   }
   showOnScreenKeys(false);
+  await tellResult(folder, run, status, source !== null);
   state.run = null;
   state.status = status;
   state.scanMs = run.scanMs;
   state.ended++;
   holdTheChoices(false);
   sayWhatItWorksOn();
-  tellResult(folder, run, status, source !== null);
   return status;
 }
 
 // What the run did to the game's file, the report line and the exit status,
 // in view.
-function tellResult(folder, run, status, given) {
+async function tellResult(folder, run, status, given) {
   const [written] = run.written.entries();
   let outcome;
   if (!given) {
@@ -230,14 +332,19 @@ function tellResult(folder, run, status, given) {
       ' held these bytes already, and is as it was.';
   } else if (!written) {
     outcome = 'Nothing was written: ' + folder.unchanged() + '.';
-  } else if (folder instanceof CopyInMemory) {
+  } else if (copies(folder)) {
     outcome = 'Your ' + folder.saveAs() + ' is not changed yet: the copy this run wrote waits to be saved in ' +
       'its place, below.';
-    offerDownload(folder.saveAs(), written[1]);
+    try {
+      offerDownload(folder.saveAs(), await folder.download(written[1]), folder.placeOf(folder.saveAs()));
+    } catch (error) {
+      outcome = 'Nothing was written: the copy could not be made (' + error.message + '), and ' +
+        folder.unchanged() + '.';
+    }
   } else {
     outcome = folder.where(written[0]) + ' was written: what the screen says is on the disk.';
   }
-  if (folder instanceof CopyInMemory && given && STALE_PICK.has(status)) {
+  if (copies(folder) && given && STALE_PICK.has(status)) {
     outcome += ' The browser could not read ' + folder.where() + ' as it was picked: if it has changed on your ' +
       'disk since, pick it again.';
   }
@@ -247,10 +354,9 @@ function tellResult(folder, run, status, given) {
   bringIntoView($('result'));
 }
 
-// The copy a run wrote, under the name it is saved as.
+// The copy a run wrote, under the name it is saved as, and where it goes.
 let downloadUrl = null;
-function offerDownload(name, bytes) {
-  const blob = new Blob([bytes], { type: 'application/octet-stream' });
+function offerDownload(name, blob, place) {
   state.offered = { name, blob };
   downloadUrl = URL.createObjectURL(blob);
   const link = document.createElement('a');
@@ -258,9 +364,8 @@ function offerDownload(name, bytes) {
   link.href = downloadUrl;
   link.download = name;
   link.textContent = 'Save the copy as ' + name;
-  $('download').replaceChildren(link, ', then put it in the game\'s folder in the place of the ' + name +
-    ' there. A browser whose download folder holds a file of that name already saves this one under ' +
-    'another name: rename it ' + name + ' then.');
+  $('download').replaceChildren(link, ', then put it ' + place + '. A browser whose download folder holds a ' +
+    'file of that name already saves this one under another name: rename it ' + name + ' then.');
   $('download').hidden = false;
 }
 
@@ -288,7 +393,12 @@ $('setup').addEventListener('submit', (event) => {
   if (!state.run) page.start();
 });
 $('value').addEventListener('input', sayWhatIsMissing);
-for (const game of document.querySelectorAll('input[name=game]')) game.addEventListener('change', sayWhatIsMissing);
+for (const game of document.querySelectorAll('input[name=game]')) {
+  game.addEventListener('change', () => {
+    showMemberChoice();
+    sayWhatIsMissing();
+  });
+}
 // The input is emptied once the page has taken its file, so that the same
 // file picked again (changed on the disk since) is taken again.
 $('file').addEventListener('change', () => {

@@ -218,8 +218,8 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
 }
 
 // A run that writes nothing offers nothing, even after one that did, and
-// never another game's file: patch RB.EXE, run again and cancel, then the
-// other game, whose file is not there.
+// never another game's file: patch RB.EXE, patch it again, run again and
+// cancel, then the other game, whose file is not there.
 TEST_P(WebPage, OffersOnlyWhatTheRunWrote) {
   const TargetProfile& k = KeldraProfile;
   const std::vector<uint8_t> game = GameFile(Keldra);
@@ -232,6 +232,9 @@ TEST_P(WebPage, OffersOnlyWhatTheRunWrote) {
     bool Written;
   } steps[] = {
       {"keldra", "y", PatchedScreen(k), true},
+      // A copy is made afresh from the file for each run, and the file
+      // still holds the game's bytes; a folder's file holds the patch.
+      {"keldra", "y", PatchedScreen(k), !Chromium()},
       {"keldra", "n", CancelledScreen(k), false},
       {"vansor", "y", MissingScreen(VansorProfile), false},
   };
@@ -257,6 +260,8 @@ TEST_P(WebPage, SaysWhatItWorksOnAndWhatIsMissing) {
   BrowserRun browser(GetParam());
   browser.Open(false);
   EXPECT_EQ(browser.Text("screen"), "(hidden)");
+  // With a mouse, the page says that a folder or file may be dropped on it.
+  EXPECT_FALSE(browser.Boxes(".drop-hint").empty());
   EXPECT_EQ(browser.Text("missing"), "Still needed: the dead zone value and " + there + ".");
   AnsweredRun(browser, "keldra", "5", "n");
   EXPECT_EQ(browser.Text("missing"), "Still needed: " + there + ".");

@@ -4,6 +4,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { load } from './setup.mjs';
+import { Anchor, KeldraDistances, KeldraValue5, keldraGame, sitesOf } from './games.mjs';
 
 const { Run, Asyncify } = await load('run');
 const { Keys, BREAK_KEY } = await load('keys');
@@ -77,21 +78,6 @@ test('a call that waits is answered in the same call, a failure as its negative 
   assert.equal(run.text(0), '7');
   assert.equal(run.text(16), 'y');
 });
-
-// A game file of KELDRA's: four signatures a thousand bytes apart from
-// 5,000 on, and the game's bytes at the nine sites, written out from its
-// patch table; the rest zeros, which hold no signature.
-const Anchor = 5000;
-const KeldraDistances = [144, 149, 151, 152, 153, 309, 325, 376, 392];
-const KeldraRestore = [127, 127, 0x3C, 8, 0x73, 127, 127, 0xC8, 127];
-const KeldraValue5 = [132, 132, 0x2C, 5, 0x79, 132, 132, 255, 132];
-function keldraGame() {
-  const bytes = new Uint8Array(20000);
-  for (let i = 0; i < 4; i++) bytes.set([0xBA, 0x01, 0x02], Anchor + 1000 * i);
-  KeldraDistances.forEach((d, row) => { bytes[Anchor + d] = KeldraRestore[row]; });
-  return bytes;
-}
-const sitesOf = (bytes) => KeldraDistances.map((d) => bytes[Anchor + d]);
 
 // A run of KELDRA with the value, its prompt answered with key.
 async function runKeldra(value, key, bytes = keldraGame()) {
