@@ -330,6 +330,55 @@ int main(int argc, char** argv) {
     Row("web page, whole run from the key: on a copy in memory (on a folder)",
         Ms(memory) + " (" + Ms(inFolder) + ")", "for the record");
   }
+
+  // A game's zip of 300 MiB (a CD-ROM game's: RB.EXE of 512 KiB, deflated,
+  // beside 300 MiB stored), from the pick to the download offered, against
+  // the same run on its RB.EXE picked as a file, in Chromium and Firefox,
+  // each timed from the pick to the run's end (the download made) by the
+  // same driver; best of three. And how much of the zip the page read.
+  {
+    const std::string folder = MakeGame(dir, "zip", 512 * 1024);
+    const std::string zip = dir.File("cdrom.zip");
+    const std::string make = "cd '" + folder + "' && head -c 300M /dev/urandom > MOVIES.DAT && zip -q -X -0 '" + zip +
+                             "' MOVIES.DAT && zip -q -X '" + zip + "' RB.EXE";
+    if (system(make.c_str()) != 0) {
+      fprintf(stderr, "bench: the 300 MiB zip was not made\n");
+      exit(1);
+    }
+    std::string times[2], read;
+    const char* browsers[] = {"chromium", "firefox"};
+    for (int b = 0; b < 2; b++) {
+      BrowserRun browser(browsers[b]);
+      double inZip = 1e30, asFile = 1e30;
+      for (int i = 0; i < 3; i++) {
+        for (const bool zipped : {true, false}) {
+          browser.Open(false, b == 0 ? "delete window.showDirectoryPicker;" : "");
+          const double start = Now();
+          browser.FileAt(zipped ? zip : folder + "/RB.EXE");
+          browser.Run("keldra", "5");
+          browser.WaitFor(17, "                   Do You Want");
+          browser.Press("y");
+          const BrowserEnding ending = browser.Finish();
+          const double took = Now() - start;
+          if (ending.Status != 0 || !browser.Download("", dir.File("offered")).Offered) {
+            fprintf(stderr, "bench: the web page's run on the %s failed: %s\n", zipped ? "zip" : "file",
+                    browser.Error().c_str());
+            exit(1);
+          }
+          (zipped ? inZip : asFile) = std::min(zipped ? inZip : asFile, took);
+          if (zipped && b == 0 && i == 0) read = Format("%.0f KiB", browser.Value("window.page.bytesRead") / 1024);
+        }
+      }
+      times[0] += (b ? " (" : "") + Ms(inZip) + (b ? ")" : "");
+      times[1] += (b ? " (" : "") + Ms(asFile) + (b ? ")" : "");
+    }
+    Row("web page, a zip of 300 MiB, from the pick to the download offered: Chromium (Firefox)", times[0],
+        "for the record");
+    Row("the same run on its RB.EXE of 512 KiB picked as a file: Chromium (Firefox)", times[1], "for the record");
+    Row("what the page read of the zip of 300 MiB", read, "for the record");
+    unlink(zip.c_str());
+    unlink((folder + "/MOVIES.DAT").c_str());
+  }
 #endif
 
   // The DOS programs.

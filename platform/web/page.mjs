@@ -44,6 +44,7 @@ const state = {
   finished: null,
   scanMs: null,
   offered: null,    // the download offered: {name, blob}
+  given: 0,         // the folders and files given, taken or refused
 };
 
 const chosenProgram = () =>
@@ -68,6 +69,8 @@ const chosenProgram = () =>
 //   bytesRead   how many bytes the page has read from files
 //   bells       how often the bell rang, since the page was opened
 //   source      what the page works on (its name: source.name), or null
+//   given       how many folders and files the page was given and has
+//               taken or refused
 //   useFolder(directory), useFile(file)  what a pick or a drop does (the
 //               promise of the file taken: a zip's end is read first)
 //   start()     what Run does; the promise of the run's status
@@ -90,6 +93,7 @@ const page = {
   get bytesRead() { return reading.bytes; },
   get bells() { return screen.bells; },
   get source() { return state.source; },
+  get given() { return state.given; },
   useFolder(directory) { choose(new PickedFolder(directory)); },
   useFile(file) { return takeFile(file); },
   start() {
@@ -116,6 +120,7 @@ function choose(source) {
     refuseWhileRunning();
     return;
   }
+  state.given++;
   const before = state.source;
   state.source = source;
   state.names = null;
@@ -133,6 +138,7 @@ function choose(source) {
 }
 
 function refuseWhileRunning() {
+  state.given++;
   sayWhatItWorksOn('A run is on: give the page another folder or file once it has ended.');
 }
 
@@ -151,6 +157,7 @@ async function takeFile(file) {
     choose(new ZipSource(file, await readArchive(file)));
   } catch (error) {
     if (!(error instanceof Refused)) throw error;
+    state.given++;
     state.source = null;
     state.sourceWords = 'The page cannot use the zip ' + file.name + ': ' + error.message + '.';
     sayWhatItWorksOn();
@@ -235,8 +242,8 @@ function sayWhatIsMissing() {
     if (blocked) {
       missing.push(blocked);
     } else if (source.chosen) {
-      note = 'In the zip: ' + source.chosen.name + ' (' + source.chosen.size.toLocaleString('en') + ' bytes), ' +
-        wanted + '.';
+      note = 'In the zip: ' + source.chosen.name + ' (' + source.chosen.size.toLocaleString('en') + ' bytes), the ' +
+        'file ' + program.title + ' patches.';
     } else if (state.names) {
       missing.push(wanted + ': ' + holdsOther('the zip ' + source.name));
     }
@@ -445,6 +452,7 @@ async function takeDropped(handle, entry, file) {
   if (taken && taken.kind === 'directory') {
     page.useFolder(taken);
   } else if (entry && entry.isDirectory) {
+    state.given++;
     sayWhatItWorksOn('This browser cannot work on a dropped folder: drop the game\'s file instead.');
   } else if (file) {
     page.useFile(file);

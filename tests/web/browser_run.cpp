@@ -267,8 +267,11 @@ std::vector<std::string> BrowserRun::AxeViolations() {
   return found;
 }
 
-BrowserDownload BrowserRun::Download(const std::string& byKey) {
-  const Json answer = Ask("read", nullptr, byKey.empty() ? Json::object() : Json{{"byKey", byKey}});
+BrowserDownload BrowserRun::Download(const std::string& byKey, const std::string& keep) {
+  Json more = Json::object();
+  if (!byKey.empty()) more["byKey"] = byKey;
+  if (!keep.empty()) more["keep"] = keep;
+  const Json answer = Ask("read", nullptr, more);
   BrowserDownload download;
   download.Offered = answer.contains("name") && answer["name"].is_string();
   download.Name = Field<std::string>(answer, "saved", "");

@@ -133,8 +133,9 @@ class BrowserRun {
   // axe-core's violations of impact moderate or above: "ID (IMPACT): WHERE".
   std::vector<std::string> AxeViolations();
   // The download the page offers, saved by its link: clicked, or byKey
-  // pressed on it once it has the focus.
-  BrowserDownload Download(const std::string& byKey = "");
+  // pressed on it once it has the focus. keep (Chromium and Firefox): the
+  // path the file saved is kept at, its bytes not read.
+  BrowserDownload Download(const std::string& byKey = "", const std::string& keep = "");
   // A run answered with y once its prompt shows: the milliseconds from the
   // key to its end, and of its scan, by the page's clock; negative when it
   // did not end.

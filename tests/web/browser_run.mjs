@@ -20,14 +20,15 @@
 //   {"folder": [[NAME, BASE64], ...]}  Chromium: a folder of the origin's
 //        private file system with those files, given to the page as the
 //        folder a player picks
-//   {"drop": PATH}  Chromium: the folder at PATH dragged onto the page;
-//        "taken": false: the page need not take it
+//   {"drop": PATH}  Chromium: the folder (or file) at PATH dragged onto
+//        the page; "taken": false: the page need only answer it, taken or
+//        refused
 //   {"file": [NAME, BASE64]}  the file a player picks, through the page's
 //        file input; {"file": [NAME, null, PATH]}: the file at PATH;
 //        "pick": true with it: picked as a player does, the input clicked
 //        and the browser's chooser answered ("byKey": KEY, the key pressed
-//        on the focused input instead); "taken": false: the page need not
-//        take it
+//        on the focused input instead); "taken": false: the page need
+//        only answer it, taken or refused
 //   {"type": VALUE}  the value typed into its field
 //   {"run": [GAME, VALUE]}  the game chosen, the value typed, Run pressed
 //   {"wait": [ROW, TEXT]}  until the screen's row (from 1) starts with TEXT
@@ -55,7 +56,9 @@
 //        moderate or above, as [ID, IMPACT, WHERE]
 //   {"read": NAME}  the download the page offers, as the player saves it
 //        by its link (its name, the link's words and whether it is in
-//        view; "byKey": KEY, saved by that key on the focused link), or else the file of the origin's private file system
+//        view; "byKey": KEY, saved by that key on the focused link;
+//        "keep": PATH, Chromium and Firefox: the file saved kept at PATH,
+//        its bytes not in the answer), or else the file of the origin's private file system
 //        (null for none), or the file at NAME when it is a path, in base64
 //   {"timed": [GAME, VALUE]}  a run to its prompt, then y: the time from
 //        the key to the run's end, and its scan's, in milliseconds, by the
@@ -131,6 +134,7 @@ async function settle() {
 }
 
 const bytesOf = (file) => fs.readFileSync(file).toString('base64');
+const givenMore = (before) => browser.evaluate((before) => window.page.given > before, before);
 const sourceIs = (name) => browser.evaluate((name) => !!window.page.source && window.page.source.name === name, name);
 
 const commands = {
@@ -154,8 +158,9 @@ const commands = {
     return {};
   },
   drop: async (folder, command) => {
+    const given = await browser.evaluate(() => window.page.given);
     await browser.drop(folder);
-    if (command.taken === false) return {};
+    if (command.taken === false) return (await until(() => givenMore(given))) ? {} : { error: 'the page did not answer the drop' };
     const taken = await until(() => sourceIs(path.basename(folder)));
     return taken ? {} : { error: 'the page did not take the dropped folder' };
   },
@@ -166,13 +171,14 @@ const commands = {
       fs.mkdirSync(path.dirname(file), { recursive: true });
       fs.writeFileSync(file, Buffer.from(data, 'base64'));
     }
+    const given = await browser.evaluate(() => window.page.given);
     if (command.pick) {
       await settle();
       await browser.pick('#file', file, command.byKey);
     } else {
       await browser.upload('#file', file);
     }
-    if (command.taken === false) return {};
+    if (command.taken === false) return (await until(() => givenMore(given))) ? {} : { error: 'the page did not answer the pick' };
     const taken = await until(() => sourceIs(name));
     return taken ? {} : { error: 'the page did not take the file' };
   },
@@ -271,6 +277,11 @@ const commands = {
         await browser.click('#download a');
       }
       const file = await saved();
+      if (command.keep && file) {
+        fs.copyFileSync(path.join(downloads, file), command.keep);
+        fs.rmSync(path.join(downloads, file));
+        return { ...link, saved: file, kept: command.keep };
+      }
       return { ...link, saved: file, data: file && bytesOf(path.join(downloads, file)) };
     }
     if (link) {

@@ -23,33 +23,11 @@
 #include "tools/fixture/fixture.h"
 #include "tests/support.h"
 #include "tests/web/browser_run.h"
+#include "tests/web/web_support.h"
 
 using namespace expected;
 
 namespace {
-
-const uint32_t AnchorAt = 5000;
-
-const Game& Keldra = KeldraGame;
-const Game& Vansor = VansorGame;
-
-std::vector<uint8_t> GameFile(const Game& game, uint32_t anchor = AnchorAt) {
-  return MakeTarget(GameLayout(game.Sites, anchor, 20000));
-}
-
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
-// The screen's words as the copy below it gives them: each row without
-// its blanks at either end, up to the last row that holds any.
-std::vector<std::string> WordsOf(const Rows& screen) {
-  std::vector<std::string> words;
-  for (const std::string& row : screen) {
-    const size_t first = row.find_first_not_of(' ');
-    words.push_back(first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') - first + 1));
-  }
-  while (!words.empty() && words.back().empty()) words.pop_back();
-  return words;
-}
 
 // A control a finger can hit: 44 by 44 CSS pixels at least.
 const double Fingertip = 44;
@@ -68,21 +46,7 @@ std::string SmallerThanAFingertip(BrowserRun& browser, const std::string& select
   return "";
 }
 
-// The page as a phone or a tablet opens it: a touch screen of that size,
-// no folder picker.
-void OpenOnATouchScreen(BrowserRun& browser, int width, int height) {
-  browser.Open(false, "delete window.showDirectoryPicker;", width, height);
-}
 
-// A run of the game's program with the value, its prompt answered with
-// key once it shows; how it ended.
-BrowserEnding AnsweredRun(BrowserRun& browser, const std::string& game, const std::string& value,
-                          const std::string& key) {
-  browser.Run(game, value);
-  browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-  browser.Press(key);
-  return browser.Finish();
-}
 
 // The browsers the page runs in: Chromium works on the game's folder, the
 // others on a copy of the picked file, which they offer for download.
