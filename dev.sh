@@ -10,11 +10,14 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
 packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs lld binaryen chromium firefox-esr webkit2gtk-driver xvfb strip-nondeterminism nlohmann-json3-dev zip p7zip-full python3)
-# DOSBox-X for the DOS tests, puppeteer-core, which drives Chromium and
-# Firefox for the web page's tests, and axe-core, which checks the page's
-# accessibility there: npm packages, at these versions, in the build
-# folder's node/.
-node_packages=(emulators@8.4.2 puppeteer-core@24.9.0 axe-core@4.14.1)
+# DOSBox-X for the DOS tests, EmulatorJS with its DOSBox Pure core for
+# the same tests in RetroArch's emulator, puppeteer-core, which drives
+# Chromium and Firefox for the web page's tests and DOSBox Pure's page,
+# and axe-core, which checks the page's accessibility there: npm packages,
+# at these versions, in the build folder's node/ (EmulatorJS's optional
+# packages, every other core, left out).
+node_packages=(emulators@8.4.2 puppeteer-core@24.9.0 axe-core@4.14.1 @emulatorjs/emulatorjs@4.2.3
+  @emulatorjs/core-dosbox_pure@4.2.3)
 # A FreeDOS boot floppy for the DOS tests on a real DOS kernel, when there
 # is one; without it those tests are skipped.
 freedos_floppy="${FREEDOS_FLOPPY:-$here/../shared/freedos/fdboot.img}"
@@ -47,7 +50,7 @@ install_node_packages() {
   done
   [ ${#wanted[@]} -eq 0 ] && return
   mkdir -p "$build/node"
-  npm install --prefix "$build/node" --no-audit --no-fund --loglevel=error "${node_packages[@]}" >/dev/null
+  npm install --prefix "$build/node" --no-audit --no-fund --omit=optional --loglevel=error "${node_packages[@]}" >/dev/null
 }
 
 build_all() {

@@ -3,7 +3,8 @@
 // keys, its file's size and where the first signature starts, its way of
 // giving the file and of reading the screen). A runner plays the scenarios
 // whose Runs name it: the terminals (the POSIX programs of every build, the
-// Windows programs under Wine), DOSBox, FreeDOS and the web page.
+// Windows programs under Wine), DOSBox, FreeDOS, the web page and DOSBox
+// Pure.
 #ifndef TESTS_SCENARIOS_H
 #define TESTS_SCENARIOS_H
 
@@ -26,6 +27,7 @@ enum Runner : unsigned {
   DosBox = 4,
   FreeDos = 8,
   Web = 16,
+  DosBoxPure = 32,  // DOSBox Pure, as EmulatorJS runs RetroArch's core in a browser
   Terminals = Posix | Windows,
 };
 
@@ -200,27 +202,27 @@ inline std::vector<Scenario> Scenarios() {
   std::vector<Scenario> list = {
       // Patch, restore and the prompt.
       {.Name = "patch RB.EXE", .Program = k, .Value = "5", .After = Left::Written, .Writes = 5,
-       .Runs = Terminals | FreeDos | Web},
+       .Runs = Terminals | FreeDos | Web | DosBoxPure},
       {.Name = "patch AP.EXE", .Program = v, .Value = "5", .After = Left::Written, .Writes = 5, .Runs = Terminals},
       {.Name = "restore RB.EXE", .Program = k, .Value = "0", .Ends = Ending::Restored, .After = Left::Written,
        .Runs = Terminals},
       {.Name = "restore AP.EXE", .Program = v, .Value = "0", .Ends = Ending::Restored, .After = Left::Written,
-       .Runs = Terminals | FreeDos},
+       .Runs = Terminals | FreeDos | DosBoxPure},
       {.Name = "restore a patched ap.exe", .Program = v, .File = FileIs::PatchedWith, .Held = 20,
        .FileName = "ap.exe", .Value = "0", .Ends = Ending::Restored, .After = Left::Written, .Runs = Web},
       {.Name = "the value's first word", .Program = k, .Value = "  $1F 7", .After = Left::Written, .Writes = 31,
        .Runs = DosBox},
       {.Name = "patch, then restore", .Program = k, .Earlier = {"9"}, .Value = "0", .Ends = Ending::Restored,
-       .After = Left::Written, .Runs = DosBox},
+       .After = Left::Written, .Runs = DosBox | DosBoxPure},
       {.Name = "patch again with another value", .Program = k, .Earlier = {"5"}, .Value = "$14",
-       .After = Left::Written, .Writes = 20, .Runs = Web},
+       .After = Left::Written, .Writes = 20, .Runs = Web | DosBoxPure},
       {.Name = "VANSOR 32", .Program = v, .Value = "32", .After = Left::Written, .Writes = 32, .Runs = DosBox},
       {.Name = "VANSOR -0", .Program = v, .Value = "-0", .Ends = Ending::Restored, .After = Left::Written,
        .Runs = DosBox},
       {.Name = "patch with the bytes the file holds", .Program = k, .File = FileIs::PatchedWith, .Held = 5,
        .Value = "5", .Runs = Web},
       {.Name = "cancel at the prompt", .Program = k, .Value = "5", .Key = Answer::No, .Ends = Ending::Cancelled,
-       .Runs = FreeDos | Web},
+       .Runs = FreeDos | Web | DosBoxPure},
       {.Name = "a break at RB.EXE's prompt", .Program = k, .Value = "5", .Key = Answer::Break,
        .Ends = Ending::BrokenAtThePrompt, .Runs = Terminals | FreeDos},
       {.Name = "a break at AP.EXE's prompt", .Program = v, .Value = "5",
@@ -229,14 +231,14 @@ inline std::vector<Scenario> Scenarios() {
       {.Name = "Ctrl-C typed at the prompt", .Program = v, .Value = "5", .Key = Answer::CtrlC,
        .Ends = Ending::Cancelled, .Runs = FreeDos},
       {.Name = "no RB.EXE", .Program = k, .File = FileIs::Missing, .Value = "5", .Ends = Ending::Missing,
-       .Runs = DosBox | Web},
+       .Runs = DosBox | Web | DosBoxPure},
       {.Name = "no AP.EXE", .Program = v, .File = FileIs::Missing, .Value = "5", .Ends = Ending::Missing,
        .Runs = Terminals | FreeDos},
       // A value the grammar refuses: the syntax, and no file opened.
       {.Name = "no value", .Program = k, .File = FileIs::Missing, .Key = Answer::None, .Ends = Ending::Syntax,
        .Runs = Web},
       {.Name = "33", .Program = v, .File = FileIs::Missing, .Value = "33", .Key = Answer::None,
-       .Ends = Ending::Syntax, .Runs = Web},
+       .Ends = Ending::Syntax, .Runs = Web | DosBoxPure},
       {.Name = "$21", .Program = k, .File = FileIs::Missing, .Value = "$21", .Key = Answer::None,
        .Ends = Ending::Syntax, .Runs = Web},
       {.Name = "text", .Program = v, .File = FileIs::Missing, .Value = "five", .Key = Answer::None,
@@ -246,7 +248,7 @@ inline std::vector<Scenario> Scenarios() {
       // nine sites hold what the game shipped with or what these programs
       // write there; anything else is refused and left alone.
       {.Name = "AP.EXE copied as RB.EXE", .Program = k, .File = FileIs::TheOtherGames, .Value = "5",
-       .Ends = Ending::Refused, .Runs = Terminals | DosBox | Web},
+       .Ends = Ending::Refused, .Runs = Terminals | DosBox | Web | DosBoxPure},
       {.Name = "RB.EXE copied as AP.EXE", .Program = v, .File = FileIs::TheOtherGames, .Value = "5",
        .Ends = Ending::Refused, .Runs = Posix},
       {.Name = "four signatures, filler at RB.EXE's sites", .Program = k, .File = FileIs::FourSignaturesOnly,
@@ -254,7 +256,7 @@ inline std::vector<Scenario> Scenarios() {
       {.Name = "four signatures, filler at AP.EXE's sites", .Program = v, .File = FileIs::FourSignaturesOnly,
        .Value = "5", .Ends = Ending::Refused, .Runs = Web},
       {.Name = "three signatures", .Program = k, .File = FileIs::ThreeSignatures, .Value = "5",
-       .Ends = Ending::Refused, .Runs = DosBox},
+       .Ends = Ending::Refused, .Runs = DosBox | DosBoxPure},
       {.Name = "five signatures", .Program = k, .File = FileIs::FiveSignatures, .Value = "5",
        .Ends = Ending::Refused, .Runs = Terminals},
       // Four signatures, the file ending before the sites are all in it: at

@@ -414,8 +414,10 @@ $('file').addEventListener('change', () => {
   if (file) page.useFile(file);
 });
 if (window.showDirectoryPicker) {
+  // The folder is worked on in place; a zip, or the file itself, can be
+  // picked all the same.
   $('folder-choice').hidden = false;
-  $('file-choice').hidden = true;
+  $('file-choice').querySelector('.drop-hint').hidden = true;
   $('pick-folder').addEventListener('click', async () => {
     try {
       page.useFolder(await window.showDirectoryPicker({ mode: 'readwrite' }));

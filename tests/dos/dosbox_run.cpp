@@ -89,6 +89,13 @@ void DosBoxRun::MountImage(char letter, const std::string& hostPath, const std::
 
 void DosBoxRun::AddLine(const std::string& line) { batch_.push_back(line); }
 
+void DosBoxRun::PressKeys(const std::string& marker, int pauseMs, const std::vector<std::string>& keys) {
+  std::string list;
+  for (const std::string& key : keys) list += (list.empty() ? "\"" : ", \"") + key + "\"";
+  keySteps_.push_back("{\"after\": \"" + marker + "\", \"pause\": " + std::to_string(pauseMs) + ", \"keys\": [" +
+                      list + "]}");
+}
+
 DosScreen ParseDosScreen(const std::vector<uint8_t>& bytes, size_t n) {
   const size_t at = n * DosScreen::Bytes;
   DosScreen screen;
@@ -109,12 +116,15 @@ DosScreen ParseDosScreen(const std::vector<uint8_t>& bytes, size_t n) {
 
 bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   batch_.push_back("CD \\");
-  if (machine_ == DosMachine::DosBoxX) batch_.push_back("ECHO ended> C:\\DONE.TXT");
-  std::ofstream bat(drive_ + "/RUN.BAT", std::ios::binary);
+  if (machine_ != DosMachine::DosBox) batch_.push_back("ECHO ended> C:\\DONE.TXT");
+  // DOSBox Pure starts the batch of the game's zip by its name.
+  std::ofstream bat(drive_ + (machine_ == DosMachine::DosBoxPure ? "/DOSBOX.BAT" : "/RUN.BAT"), std::ios::binary);
   for (const std::string& line : batch_) bat << line << "\r\n";
   bat.close();
   // What the emulator said on its standard output and error.
-  const std::string logName = dir_.File(machine_ == DosMachine::DosBox ? "dosbox.log" : "dosbox-x.log");
+  const std::string logName = dir_.File(machine_ == DosMachine::DosBox   ? "dosbox.log"
+                                        : machine_ == DosMachine::DosBoxX ? "dosbox-x.log"
+                                                                          : "dosbox-pure.log");
   const auto said = [&] {
     const std::vector<uint8_t> log = ReadBytes(logName);
     return std::string(log.begin(), log.end());
@@ -122,6 +132,8 @@ bool DosBoxRun::Boot(int timeoutSeconds, const std::string& cycles) {
   bool finished = false;
   if (machine_ == DosMachine::DosBox) {
     finished = RunDosBox(timeoutSeconds, cycles);
+  } else if (machine_ == DosMachine::DosBoxPure) {
+    finished = RunDosBoxPure(timeoutSeconds);
   } else {
     // DOSBox-X's WebAssembly build now and then aborts on a loaded machine
     // (a RuntimeError from its own code, seen once in six boots with every
@@ -212,6 +224,59 @@ bool DosBoxRun::RunDosBoxX(int timeoutSeconds) {
     fs::copy_file(drive_ + "/" + imageCopies_[i + 1], imageCopies_[i], fs::copy_options::overwrite_existing);
   }
   return ended;
+}
+
+namespace {
+
+// Runs the DOSBox Pure driver on what (a folder, or the game's zip) into
+// folder, its output in log; whether the batch ended.
+bool RunPureDriver(const std::string& what, const std::string& folder, const std::string& keys, int timeoutSeconds,
+                   int caseSeconds, const std::string& log, const std::string& options = "") {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!options.empty()) setenv("OPTIONS_FILE", options.c_str(), 1);
+    freopen("/dev/null", "r", stdin);
+    freopen(log.c_str(), "w", stdout);
+    dup2(1, 2);
+    const std::string seconds = std::to_string(timeoutSeconds);
+    const std::string stall = std::to_string(caseSeconds);
+    execlp(NODE_PROGRAM, NODE_PROGRAM, DOSBOX_PURE_DRIVER, PUPPETEER_DIR, CHROMIUM_PROGRAM, EMULATORJS_DATA,
+           DOSBOX_PURE_CORE, what.c_str(), folder.c_str(), seconds.c_str(), stall.c_str(),
+           keys.empty() ? nullptr : keys.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The driver ends itself once the time is up; this allows for its start.
+  int status = -1;
+  return Await(child, timeoutSeconds + 60, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool HaveDosBoxPure() {
+  return std::string(EMULATORJS_DATA) != "" && std::string(DOSBOX_PURE_CORE) != "" &&
+         std::string(CHROMIUM_PROGRAM) != "";
+}
+
+bool RunZipInDosBoxPure(const std::string& zip, const std::string& folder, int timeoutSeconds) {
+  return RunPureDriver(zip, folder, "", timeoutSeconds, timeoutSeconds, folder + "/../dosbox-pure.log");
+}
+
+bool DosBoxRun::RunDosBoxPure(int timeoutSeconds) {
+  std::string keys;
+  if (!keySteps_.empty()) {
+    keys = dir_.File("keys.json");
+    std::ofstream out(keys);
+    out << "[";
+    for (size_t i = 0; i < keySteps_.size(); i++) out << (i ? ", " : "") << keySteps_[i];
+    out << "]\n";
+  }
+  return RunPureDriver(drive_, drive_, keys, timeoutSeconds, CaseSeconds, dir_.File("dosbox-pure.log"),
+                       dir_.File("core-options.txt"));
+}
+
+std::string DosBoxRun::CoreOptions() const {
+  const std::vector<uint8_t> options = ReadBytes(dir_.File("core-options.txt"));
+  return std::string(options.begin(), options.end());
 }
 
 bool DosBoxRun::RunDosBox(int timeoutSeconds, const std::string& cycles) {

@@ -1,7 +1,8 @@
 // Boots DOSBox headless on a scratch drive C: and runs a batch of cases,
 // each in its own folder, collecting exit status, report and screen: the
-// dosbox program (0.74), or DOSBox-X as the npm package "emulators" runs
-// it under Node.
+// dosbox program (0.74), DOSBox-X as the npm package "emulators" runs it
+// under Node, or DOSBox Pure as EmulatorJS runs its libretro core in
+// headless Chromium, the drive its game's zip.
 #ifndef TESTS_DOS_DOSBOX_RUN_H
 #define TESTS_DOS_DOSBOX_RUN_H
 
@@ -49,7 +50,16 @@ struct DosCase {
   DosScreen Screen;
 };
 
-enum class DosMachine { DosBox, DosBoxX };
+enum class DosMachine { DosBox, DosBoxX, DosBoxPure };
+
+// Whether DOSBox Pure can be run here: Node, Chromium, puppeteer-core and
+// EmulatorJS with the DOSBox Pure core, in the build folder's node/.
+bool HaveDosBoxPure();
+
+// Runs the game's zip at zip in DOSBox Pure until its DOSBOX.BAT writes
+// C:\DONE.TXT, and unpacks what the core saved of C: into folder; false
+// when the batch did not end in time.
+bool RunZipInDosBoxPure(const std::string& zip, const std::string& folder, int timeoutSeconds);
 
 class DosBoxRun {
  public:
@@ -69,6 +79,10 @@ class DosBoxRun {
   void MountImage(char letter, const std::string& hostPath, const std::string& options);
   // Adds a plain batch line outside any case.
   void AddLine(const std::string& line);
+  // DOSBox Pure: keys pressed on the emulator's page, as puppeteer names
+  // them, once the batch has written C:\<marker> and pauseMs more have
+  // passed (the core saves what it writes to C: a second or so late).
+  void PressKeys(const std::string& marker, int pauseMs, const std::vector<std::string>& keys);
 
   // How long a case may take before it is taken to have stopped: long
   // enough for one that is only slow, on a cold machine of two cores.
@@ -83,12 +97,16 @@ class DosBoxRun {
   // AddLine.
   DosScreen SavedScreen(size_t n) const;
   std::string Drive() const { return drive_; }
+  // DOSBox Pure: the core's options and their values, a line each, as
+  // EmulatorJS listed them ("dosbox_pure_cycles auto").
+  std::string CoreOptions() const;
 
  private:
   std::vector<uint8_t> SavedScreenBytes() const;
 
   bool RunDosBox(int timeoutSeconds, const std::string& cycles);
   bool RunDosBoxX(int timeoutSeconds);
+  bool RunDosBoxPure(int timeoutSeconds);
 
   DosMachine machine_;
   std::string cpuType_;
@@ -98,6 +116,7 @@ class DosBoxRun {
   std::vector<std::string> batch_;
   std::vector<std::string> mounts_;
   std::vector<DosCase> cases_;
+  std::vector<std::string> keySteps_;     // DOSBox Pure: the keys' steps, as JSON
 };
 
 #endif

@@ -606,3 +606,126 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
     EXPECT_EQ(ReadBytes(old.File(v, "AP.EXE")), games[1]);
   }
 }
+
+namespace {
+
+void SkipWithoutDosBoxPure() {
+  if (!HaveDosBoxPure()) {
+    GTEST_SKIP() << "needs Node, Chromium and the npm packages puppeteer-core, @emulatorjs/emulatorjs and "
+                    "@emulatorjs/core-dosbox_pure in the build folder's node/ (./dev.sh installs them)";
+  }
+}
+
+}  // namespace
+
+// DOSBox Pure, the DOS emulator of RetroArch (on the Steam Deck, Android
+// and the handhelds), as EmulatorJS runs its libretro core in a browser:
+// the scenarios it plays, all in one start of the game's zip, their keys
+// typed ahead, and the files read back from the core's save overlay.
+TEST(DosBoxPure, PlayTheScenarios) {
+  SkipWithoutDosBoxPure();
+  if (IsSkipped()) return;
+  std::vector<Scenario> scenarios;
+  for (const Scenario& s : Scenarios()) {
+    if ((s.Runs & DosBoxPure) != 0) scenarios.push_back(s);
+  }
+  DosBoxRun dos(DosMachine::DosBoxPure);
+  std::vector<int> runs;
+  std::vector<std::vector<uint8_t>> before;
+  for (const Scenario& s : scenarios) {
+    ASSERT_TRUE(s.Key == Answer::Yes || s.Key == Answer::No || s.Key == Answer::None) << s.Name;
+    std::vector<std::string> lines;
+    for (const std::string& value : s.Earlier) {
+      lines.push_back(Keys({KeyY}));
+      lines.push_back(DosCommand(s, value) + " > NUL");
+    }
+    if (s.Key != Answer::None) lines.push_back(Keys({s.Key == Answer::Yes ? KeyY : KeyN}));
+    const int run = dos.AddCase(lines, DosCommand(s, s.Value));
+    runs.push_back(run);
+    if (s.File != FileIs::Missing) PutFile(dos, run, NameOfFile(s), LayoutOf(s, AnchorAt, 9000));
+    before.push_back(s.File != FileIs::Missing ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
+  }
+  ASSERT_TRUE(dos.Boot(300));
+
+  for (size_t i = 0; i < scenarios.size(); i++) {
+    const Scenario& s = scenarios[i];
+    const DosCase& run = dos.Case(runs[i]);
+    SCOPED_TRACE(s.Name);
+    EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
+    EXPECT_EQ(run.Report, "");
+    ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
+    if (s.File == FileIs::Missing) continue;
+    EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
+  }
+  // Its own dead zone for an analog stick, which the documents name: 15 %
+  // unless the player sets another.
+  const std::string options = dos.CoreOptions();
+  EXPECT_NE(options.find("\ndosbox_pure_joystick_analog_deadzone 15\n"), std::string::npos) << options;
+}
+
+// The break keys as they are in DOSBox Pure, pressed on its page at the
+// prompt: Ctrl-C reaches the program as a key, as on every DOS, and
+// cancels; Ctrl-Break (Ctrl and Pause) is not passed to programs at all,
+// so the program keeps waiting, and N still answers it.
+TEST(DosBoxPure, CtrlCIsAKeyAndCtrlBreakDoesNotReachTheProgram) {
+  SkipWithoutDosBoxPure();
+  if (IsSkipped()) return;
+  DosBoxRun dos(DosMachine::DosBoxPure);
+  const int ctrlC = dos.AddCase({"ECHO ready> C:\\READY1.TXT"}, "KELDRA 5");
+  const int ctrlBreak = dos.AddCase({"ECHO ready> C:\\READY2.TXT"}, "KELDRA 5");
+  for (int i : {ctrlC, ctrlBreak}) PutGame(dos, i, KeldraProfile);
+  const std::vector<uint8_t> game = ReadBytes(dos.File(ctrlC, "RB.EXE"));
+  // The marker reaches the save overlay a second or so after the batch
+  // wrote it; the program is at its prompt long before the keys come.
+  dos.PressKeys("READY1.TXT", 2000, {"Control+c"});
+  dos.PressKeys("READY2.TXT", 2000, {"Control+Pause"});
+  dos.PressKeys("READY2.TXT", 3000, {"n"});
+  ASSERT_TRUE(dos.Boot(300));
+  for (int i : {ctrlC, ctrlBreak}) {
+    SCOPED_TRACE(i == ctrlC ? "Ctrl-C" : "Ctrl-Break, then N");
+    EXPECT_EQ(dos.Case(i).ExitCode, 0);
+    EXPECT_EQ(dos.Case(i).Report, "");
+    ExpectScreen(dos.Case(i), CancelledScreen(KeldraProfile), 21);
+    EXPECT_EQ(ReadBytes(dos.File(i, "RB.EXE")), game);
+  }
+}
+
+// The emulators' own joystick settings, as the documents name them and
+// the emulators the tests run have them: DOSBox 0.74 its [joystick]
+// timed, true, and no dead zone at all; DOSBox-X its first stick's
+// joy1deadzone1 of 0.25 and joy1response1 of 1.00. (DOSBox Pure's is
+// checked where it plays its scenarios.) CONFIG is on Z: (in DOSBox-X,
+// Z:\SYSTEM), which the batch's PATH leaves out.
+TEST(DosPrograms, TheEmulatorsOwnJoystickSettingsAreAsTheDocumentsSay) {
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(DOS_DOCS) + "/KELDRA.DOC");
+  std::string doc(bytes.begin(), bytes.end());
+  for (size_t at; (at = doc.find("\r\n")) != std::string::npos;) doc.replace(at, 2, " ");
+  for (size_t at; (at = doc.find("  ")) != std::string::npos;) doc.replace(at, 2, " ");
+  for (const char* words : {"DOSBox 0.74 no dead zone of its own; if the stick drifts, try its [joystick] setting timed "
+                            "(true unless set)",
+                            "DOSBox-X [joystick] joy1deadzone1 and joy1deadzone2, the first stick's axes (0.25, a "
+                            "quarter of each axis, unless set), and joy1response1 and joy1response2 for its response "
+                            "(1.00)",
+                            "(dosbox_pure_joystick_analog_deadzone), 15 per cent unless set"}) {
+    EXPECT_NE(doc.find(words), std::string::npos) << words;
+  }
+  const auto said = [](const DosCase& c) { return WithoutTrailingBlanks(c.Report.substr(0, c.Report.find('\r'))); };
+  const std::string configPath = "PATH C:\\;Z:\\;Z:\\SYSTEM";
+  DosBoxRun dos;
+  const int timed = dos.AddCase({configPath}, "config -get \"joystick timed\"");
+  const int deadZone = dos.AddCase({configPath}, "config -get \"joystick deadzone\"");
+  ASSERT_TRUE(dos.Boot());
+  EXPECT_EQ(said(dos.Case(timed)), "true");
+  EXPECT_EQ(said(dos.Case(deadZone)), "There is no property deadzone in section joystick.");
+  if (std::string(EMULATORS_JS).empty()) GTEST_SKIP() << "DOSBox-X needs the npm package emulators";
+  DosBoxRun x(DosMachine::DosBoxX);
+  const int xTimed = x.AddCase({configPath}, "config -get \"joystick timed\"");
+  const int xDeadZone = x.AddCase({configPath}, "config -get \"joystick joy1deadzone1\"");
+  const int xResponse = x.AddCase({configPath}, "config -get \"joystick joy1response1\"");
+  // DOSBox-X is given files, not folders: each case's folder holds one.
+  for (int i : {xTimed, xDeadZone, xResponse}) ASSERT_TRUE(WriteBytes(x.File(i, "KEEP.TXT"), {'x'}));
+  ASSERT_TRUE(x.Boot());
+  EXPECT_EQ(said(x.Case(xTimed)), "true");
+  EXPECT_EQ(said(x.Case(xDeadZone)), "0.25");
+  EXPECT_EQ(said(x.Case(xResponse)), "1.00");
+}

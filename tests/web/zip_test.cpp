@@ -15,6 +15,9 @@
 
 #include "tests/web/web_support.h"
 #include "tests/web/zip_members.h"
+#ifdef WEB_TESTS_DOSBOX_PURE
+#include "tests/dos/dosbox_run.h"
+#endif
 
 using namespace expected;
 
@@ -300,6 +303,39 @@ TEST_P(WebBigZip, IsPatchedWithoutBeingReadWhole) {
   ASSERT_TRUE(download.Offered);
   EXPECT_EQ(WrongInZip(dir, given, ReadBytes(dir.File("saved.zip")), "REDBARON/RB.EXE", game,
                        Written(KeldraSites, 5, 0xC8), from, to), "");
+}
+
+// The loop closed: the zip the page patched, started in DOSBox Pure as a
+// player of RetroArch starts it, gives the game the page's bytes (its
+// DOSBOX.BAT copies RB.EXE, and the copy comes back from the core's save
+// overlay).
+TEST(WebZipInDosBoxPure, GivesTheGameThePagesBytes) {
+#ifdef WEB_TESTS_DOSBOX_PURE
+  if (!HaveDosBoxPure()) GTEST_SKIP() << "needs EmulatorJS and its DOSBox Pure core (./dev.sh installs them)";
+  const std::vector<uint8_t> game = GameFile(Keldra);
+  ScratchDir dir;
+  ASSERT_EQ(std::system(("mkdir -p '" + dir.File("src") + "' '" + dir.File("out") + "'").c_str()), 0);
+  ASSERT_TRUE(WriteBytes(dir.File("src/RB.EXE"), game));
+  const std::string batch = "@echo off\r\nCOPY RB.EXE COPY.EXE\r\nECHO ended> DONE.TXT\r\n";
+  ASSERT_TRUE(WriteBytes(dir.File("src/DOSBOX.BAT"), std::vector<uint8_t>(batch.begin(), batch.end())));
+  ASSERT_TRUE(Shell(dir.Path(), "cd src && zip -q -X '../Red Baron.zip' RB.EXE DOSBOX.BAT"));
+  BrowserRun browser("chromium");
+  OpenOnATouchScreen(browser, 390, 844);
+  browser.FileAt(dir.File("Red Baron.zip"));
+  const BrowserEnding ending = AnsweredRun(browser, "keldra", "5", "y");
+  EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(PatchedScreen(KeldraProfile)));
+  const BrowserDownload download = browser.Download();
+  ASSERT_EQ(browser.Error(), "");
+  ASSERT_TRUE(download.Offered);
+  ASSERT_TRUE(WriteBytes(dir.File("saved.zip"), download.Bytes));
+  ASSERT_TRUE(RunZipInDosBoxPure(dir.File("saved.zip"), dir.File("out"), 120));
+  const std::vector<uint8_t> copy = ReadBytes(dir.File("out/COPY.EXE"));
+  ASSERT_EQ(copy.size(), game.size());
+  EXPECT_EQ(SitesOf(KeldraSites, copy, AnchorAt), Written(KeldraSites, 5, 0xC8));
+  EXPECT_EQ(WithSitesOf(KeldraSites, copy, game, AnchorAt), game);
+#else
+  GTEST_SKIP() << "the DOS tests' runner is not built here";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, WebBigZip, testing::Values("chromium", "firefox"),
