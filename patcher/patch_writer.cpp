@@ -146,12 +146,11 @@ static void NameLine(const char* fileName, const char* rest) {
 }
 
 // Writes the stretch from the first site to the last in one request, the
-// sites patched, and puts it on the disk. When
-// that fails part way, the original bytes go back over whatever was
-// written before the failure is reported, so that the file ends up fully
-// patched or as it was; the console then says so. After a failed flush
-// what reached the disk is unknown: every byte written goes back, and is
-// flushed again.
+// sites patched, and puts it on the disk. When that fails part way, the
+// original bytes go back over whatever was written before the failure is
+// reported, so that the file ends up fully patched or as it was; the
+// console then says so. After a failed flush what reached the disk is
+// unknown: every byte written goes back, and is flushed again.
 static void WriteSpan(const TargetProfile& profile, ByteFile& file, const char* fileName) {
   const uint16_t first = FirstDistance(profile);
   const uint16_t count = static_cast<uint16_t>(LastDistance(profile) - first + 1);

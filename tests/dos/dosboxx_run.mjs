@@ -16,7 +16,7 @@ import { createRequire } from 'module';
 
 const [emulatorsJs, folder, confPath, timeoutText, caseText] = process.argv.slice(2);
 if (!emulatorsJs || !folder || !confPath || !timeoutText) {
-  console.error('usage: node dosboxx_run.mjs EMULATORS_JS FOLDER DOSBOX_CONF TIMEOUT_SECONDS');
+  console.error('usage: node dosboxx_run.mjs EMULATORS_JS FOLDER DOSBOX_CONF TIMEOUT_SECONDS [CASE_SECONDS]');
   process.exit(2);
 }
 

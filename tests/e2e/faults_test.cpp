@@ -911,9 +911,7 @@ TEST(WindowsFaults, FailuresAroundTheWritePutTheOriginalBytesBack) {
     EXPECT_EQ(OutcomeOf(t), Outcome::Unchanged) << call;
   }
 }
-#endif
 
-#ifdef KELDRA_EXE
 // The Windows program's standard output is the target, in a run that
 // fails because another program holds a record lock on it: no report in
 // the file, the code in the exit status.
