@@ -63,7 +63,7 @@ inline Rows SyntaxError(const TargetProfile& p) {
 }
 
 inline std::string Found(const TargetProfile& p) { return std::string("  Found File ") + p.TargetFile; }
-inline std::string Missing(const TargetProfile& p) { return std::string("  Can't Find ") + p.TargetFile; }
+inline std::string CantFind(const TargetProfile& p) { return std::string("  Can't Find ") + p.TargetFile; }
 inline std::string Patching(const TargetProfile& p) { return std::string("Patching ") + p.TargetFile; }
 inline std::string Locating(size_t dots) { return "  Locating Stick Routines." + std::string(dots, '.'); }
 // The dots of a file of size bytes whose inner reads took innerReads of
@@ -122,14 +122,14 @@ inline Rows RestoredRows(const TargetProfile& p, size_t dots = 39) {
 inline Rows RefusedRows(const TargetProfile& p, size_t dots = 39) {
   return Plus(UpToTheScan(p, dots), {Unrecognized, NotPatched(p), "", ""});
 }
-inline Rows MissingRows(const TargetProfile& p) {
-  return {"Checking Files", Missing(p), "", "Patch Not Installed", ""};
+inline Rows CantFindRows(const TargetProfile& p) {
+  return {"Checking Files", CantFind(p), "", "Patch Not Installed", ""};
 }
 
 inline Rows PatchedScreen(const TargetProfile& p, size_t dots = 39) { return Then(Banner(p), PatchedRows(p, dots)); }
 inline Rows RestoredScreen(const TargetProfile& p, size_t dots = 39) { return Then(Banner(p), RestoredRows(p, dots)); }
 inline Rows RefusedScreen(const TargetProfile& p, size_t dots = 39) { return Then(Banner(p), RefusedRows(p, dots)); }
-inline Rows MissingScreen(const TargetProfile& p) { return Then(Banner(p), MissingRows(p)); }
+inline Rows CantFindScreen(const TargetProfile& p) { return Then(Banner(p), CantFindRows(p)); }
 inline Rows OpenFailedScreen(const TargetProfile& p) { return Then(Banner(p), UpToTheOpen(p)); }
 inline Rows SyntaxScreen(const TargetProfile& p) { return Then(Banner(p), SyntaxError(p)); }
 inline Rows CancelledScreen(const TargetProfile& p) { return Then(Warning(p), {"", "Patch Cancelled", ""}); }

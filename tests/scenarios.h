@@ -39,7 +39,7 @@ enum class FileIs {
   FourSignaturesOnly,  // four signatures close together from the anchor on, filler at the sites
   ThreeSignatures,     // the game's, its last signature missing
   FiveSignatures,      // the game's, with a fifth signature after the others
-  Missing,             // no file
+  Absent,              // no file
 };
 
 // The key the last run's prompt is answered with.
@@ -52,20 +52,20 @@ enum class Answer {
 };
 
 // How the last run ends: its screen and exit status.
-enum class Ending { Patched, Restored, Refused, Missing, Cancelled, BrokenAtThePrompt, Syntax };
+enum class Ending { Patched, Restored, Refused, NotFound, Cancelled, BrokenAtThePrompt, Syntax };
 
 // The game's file after the runs.
 enum class Left {
   AsItWas,  // every byte as it began (or still no file)
-  Written,  // the sites as a run with Writes writes them over the guarded byte Guarded, the rest as it began
+  Rewritten,  // the sites as a run with Writes writes them over the guarded byte Guarded, the rest as it began
 };
 
 struct Scenario {
-  const char* Name;
+  std::string Name;                               // its own: no two scenarios share one
   const Game& Program;
   FileIs File = FileIs::TheGames;
   int Held = 0;                                   // PatchedWith: the value whose bytes the sites hold
-  std::vector<std::pair<size_t, uint8_t>> Rows;   // bytes laid over these rows of the sites (0 to 8)
+  std::vector<std::pair<size_t, uint8_t>> Overrides;  // bytes laid over these rows of the sites (0 to 8)
   uint8_t Guarded = 0xC8;                         // what the guarded site holds, where the game has one
   uint32_t Anchor = 0;                            // where the first signature starts; 0: the runner's place
   uint32_t Size = 0;                              // the file's size; 0: the runner's
@@ -76,7 +76,7 @@ struct Scenario {
   Answer Key = Answer::Yes;
   Ending Ends = Ending::Patched;
   Left After = Left::AsItWas;
-  int Writes = 0;                                 // Written: the value the sites end with
+  int Writes = 0;                                 // Rewritten: the value the sites end with
   unsigned Runs = 0;                              // the runners that play it
 };
 
@@ -89,7 +89,7 @@ inline Rows ScreenOf(Ending ending, const TargetProfile& p, size_t dots) {
     case Ending::Patched: return PatchedScreen(p, dots);
     case Ending::Restored: return RestoredScreen(p, dots);
     case Ending::Refused: return RefusedScreen(p, dots);
-    case Ending::Missing: return MissingScreen(p);
+    case Ending::NotFound: return CantFindScreen(p);
     case Ending::Cancelled: return CancelledScreen(p);
     case Ending::BrokenAtThePrompt: return BrokenAtThePromptScreen(p);
     case Ending::Syntax: return SyntaxScreen(p);
@@ -103,7 +103,7 @@ inline int CursorRowOf(Ending ending) {
     case Ending::Patched:
     case Ending::Restored:
     case Ending::Refused: return 14;
-    case Ending::Missing: return 10;
+    case Ending::NotFound: return 10;
     case Ending::Cancelled: return 21;
     case Ending::BrokenAtThePrompt: return 18;
     case Ending::Syntax: return 11;
@@ -129,7 +129,7 @@ inline TargetLayout LayoutOf(const Scenario& s, uint32_t anchor, uint32_t size) 
     case FileIs::PatchedWith:
     case FileIs::ThreeSignatures:
     case FileIs::FiveSignatures:
-    case FileIs::Missing:
+    case FileIs::Absent:
       layout = GameLayout(sites, anchor, size, s.Guarded);
       break;
     case FileIs::TheOtherGames:
@@ -146,7 +146,7 @@ inline TargetLayout LayoutOf(const Scenario& s, uint32_t anchor, uint32_t size) 
   if (s.File == FileIs::ThreeSignatures) layout.Signatures.pop_back();
   if (s.File == FileIs::FiveSignatures) layout.Signatures.push_back(anchor + 10000);
   if (!s.Signatures.empty()) layout.Signatures = s.Signatures;
-  for (const auto& [row, byte] : s.Rows) layout.Bytes.push_back({anchor + sites.Distance[row], byte});
+  for (const auto& [row, byte] : s.Overrides) layout.Bytes.push_back({anchor + sites.Distance[row], byte});
   return layout;
 }
 
@@ -165,7 +165,7 @@ inline std::string DosCommand(const Scenario& s, const std::string& value) {
 // What is wrong with the file the scenario's runs left (after), which
 // began as before with its first signature at anchor: nothing when every
 // byte is as the scenario says (its sites as Writes writes them, for
-// Written), else the first byte that is not, or the size.
+// Rewritten), else the first byte that is not, or the size.
 inline std::string WrongInFile(const Scenario& s, const std::vector<uint8_t>& before,
                                const std::vector<uint8_t>& after, uint32_t anchor) {
   if (after.size() != before.size()) {
@@ -174,7 +174,7 @@ inline std::string WrongInFile(const Scenario& s, const std::vector<uint8_t>& be
   std::vector<uint8_t> expected = before;
   const SiteTable& sites = s.Program.Sites;
   std::vector<int> rowAt(expected.size(), -1);
-  if (s.After == Left::Written) {
+  if (s.After == Left::Rewritten) {
     const SiteBytes written = Written(sites, s.Writes, s.Guarded);
     for (size_t row = 0; row < 9; row++) {
       expected.at(anchor + sites.Distance[row]) = written[row];
@@ -190,6 +190,33 @@ inline std::string WrongInFile(const Scenario& s, const std::vector<uint8_t>& be
   return "";
 }
 
+// Why the runner cannot play the scenario, or nothing when it can: what
+// it can lay in its file, type at its prompt and tell of its ending.
+inline std::string CannotPlay(Runner runner, const Scenario& s) {
+  switch (runner) {
+    case Posix:
+    case Windows:
+    case Web:
+      if (s.Key == Answer::CtrlC) return "its Ctrl-C is its break";
+      return "";
+    case DosBox:
+      if (s.Key != Answer::Yes) return "it answers every prompt with Y";
+      return "";
+    case DosBoxPure:
+      if (s.Key == Answer::Break || s.Key == Answer::CtrlC) return "it types Y or N ahead, and no break";
+      return "";
+    case FreeDos:
+      if (!s.Earlier.empty() || !s.Overrides.empty() || s.Anchor != 0 || s.Size != 0 || s.Guarded != 0xC8 ||
+          !(s.File == FileIs::TheGames || s.File == FileIs::Absent)) {
+        return "it lays the game's own file, or none, for one run";
+      }
+      if (s.Ends == Ending::Refused || s.Ends == Ending::Syntax) return "it reads no last row for that ending";
+      return "";
+    default:
+      return "no such runner";
+  }
+}
+
 // Every scenario. The sites' bytes after a run come from the written-out
 // tables; the comments say why a file is known or not.
 inline std::vector<Scenario> Scenarios() {
@@ -201,23 +228,23 @@ inline std::vector<Scenario> Scenarios() {
   };
   std::vector<Scenario> list = {
       // Patch, restore and the prompt.
-      {.Name = "patch RB.EXE", .Program = k, .Value = "5", .After = Left::Written, .Writes = 5,
+      {.Name = "patch RB.EXE", .Program = k, .Value = "5", .After = Left::Rewritten, .Writes = 5,
        .Runs = Terminals | FreeDos | Web | DosBoxPure},
-      {.Name = "patch AP.EXE", .Program = v, .Value = "5", .After = Left::Written, .Writes = 5, .Runs = Terminals},
-      {.Name = "restore RB.EXE", .Program = k, .Value = "0", .Ends = Ending::Restored, .After = Left::Written,
+      {.Name = "patch AP.EXE", .Program = v, .Value = "5", .After = Left::Rewritten, .Writes = 5, .Runs = Terminals},
+      {.Name = "restore RB.EXE", .Program = k, .Value = "0", .Ends = Ending::Restored, .After = Left::Rewritten,
        .Runs = Terminals},
-      {.Name = "restore AP.EXE", .Program = v, .Value = "0", .Ends = Ending::Restored, .After = Left::Written,
+      {.Name = "restore AP.EXE", .Program = v, .Value = "0", .Ends = Ending::Restored, .After = Left::Rewritten,
        .Runs = Terminals | FreeDos | DosBoxPure},
       {.Name = "restore a patched ap.exe", .Program = v, .File = FileIs::PatchedWith, .Held = 20,
-       .FileName = "ap.exe", .Value = "0", .Ends = Ending::Restored, .After = Left::Written, .Runs = Web},
-      {.Name = "the value's first word", .Program = k, .Value = "  $1F 7", .After = Left::Written, .Writes = 31,
+       .FileName = "ap.exe", .Value = "0", .Ends = Ending::Restored, .After = Left::Rewritten, .Runs = Web},
+      {.Name = "the value's first word", .Program = k, .Value = "  $1F 7", .After = Left::Rewritten, .Writes = 31,
        .Runs = DosBox},
       {.Name = "patch, then restore", .Program = k, .Earlier = {"9"}, .Value = "0", .Ends = Ending::Restored,
-       .After = Left::Written, .Runs = DosBox | DosBoxPure},
+       .After = Left::Rewritten, .Runs = DosBox | DosBoxPure},
       {.Name = "patch again with another value", .Program = k, .Earlier = {"5"}, .Value = "$14",
-       .After = Left::Written, .Writes = 20, .Runs = Web | DosBoxPure},
-      {.Name = "VANSOR 32", .Program = v, .Value = "32", .After = Left::Written, .Writes = 32, .Runs = DosBox},
-      {.Name = "VANSOR -0", .Program = v, .Value = "-0", .Ends = Ending::Restored, .After = Left::Written,
+       .After = Left::Rewritten, .Writes = 20, .Runs = Web | DosBoxPure},
+      {.Name = "VANSOR 32", .Program = v, .Value = "32", .After = Left::Rewritten, .Writes = 32, .Runs = DosBox},
+      {.Name = "VANSOR -0", .Program = v, .Value = "-0", .Ends = Ending::Restored, .After = Left::Rewritten,
        .Runs = DosBox},
       {.Name = "patch with the bytes the file holds", .Program = k, .File = FileIs::PatchedWith, .Held = 5,
        .Value = "5", .Runs = Web},
@@ -230,18 +257,18 @@ inline std::vector<Scenario> Scenarios() {
       // DOS reads Ctrl-C typed at the prompt as a key like any other.
       {.Name = "Ctrl-C typed at the prompt", .Program = v, .Value = "5", .Key = Answer::CtrlC,
        .Ends = Ending::Cancelled, .Runs = FreeDos},
-      {.Name = "no RB.EXE", .Program = k, .File = FileIs::Missing, .Value = "5", .Ends = Ending::Missing,
+      {.Name = "no RB.EXE", .Program = k, .File = FileIs::Absent, .Value = "5", .Ends = Ending::NotFound,
        .Runs = DosBox | Web | DosBoxPure},
-      {.Name = "no AP.EXE", .Program = v, .File = FileIs::Missing, .Value = "5", .Ends = Ending::Missing,
+      {.Name = "no AP.EXE", .Program = v, .File = FileIs::Absent, .Value = "5", .Ends = Ending::NotFound,
        .Runs = Terminals | FreeDos},
       // A value the grammar refuses: the syntax, and no file opened.
-      {.Name = "no value", .Program = k, .File = FileIs::Missing, .Key = Answer::None, .Ends = Ending::Syntax,
+      {.Name = "no value", .Program = k, .File = FileIs::Absent, .Key = Answer::None, .Ends = Ending::Syntax,
        .Runs = Web},
-      {.Name = "33", .Program = v, .File = FileIs::Missing, .Value = "33", .Key = Answer::None,
+      {.Name = "33", .Program = v, .File = FileIs::Absent, .Value = "33", .Key = Answer::None,
        .Ends = Ending::Syntax, .Runs = Web | DosBoxPure},
-      {.Name = "$21", .Program = k, .File = FileIs::Missing, .Value = "$21", .Key = Answer::None,
+      {.Name = "$21", .Program = k, .File = FileIs::Absent, .Value = "$21", .Key = Answer::None,
        .Ends = Ending::Syntax, .Runs = Web},
-      {.Name = "text", .Program = v, .File = FileIs::Missing, .Value = "five", .Key = Answer::None,
+      {.Name = "text", .Program = v, .File = FileIs::Absent, .Value = "five", .Key = Answer::None,
        .Ends = Ending::Syntax, .Runs = Web},
 
       // Files with four signatures are a copy of the game only when their
@@ -269,41 +296,41 @@ inline std::vector<Scenario> Scenarios() {
       {.Name = "too short for AP.EXE's last site", .Program = v, .File = FileIs::FourSignaturesOnly,
        .Anchor = 300, .Size = 300 + VansorSites.Distance.back(), .Value = "5", .Ends = Ending::Refused,
        .Runs = DosBox},
-      {.Name = "plain site 126", .Program = k, .Rows = {{0, 126}}, .Value = "5", .Ends = Ending::Refused,
+      {.Name = "plain site 126", .Program = k, .Overrides = {{0, 126}}, .Value = "5", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "plain site 127", .Program = k, .Rows = {{5, 127}}, .Value = "5", .After = Left::Written,
+      {.Name = "plain site 127", .Program = k, .Overrides = {{5, 127}}, .Value = "5", .After = Left::Rewritten,
        .Writes = 5, .Runs = Posix},
-      {.Name = "plain site 159", .Program = k, .Rows = {{8, 159}}, .Value = "5", .After = Left::Written,
+      {.Name = "plain site 159", .Program = k, .Overrides = {{8, 159}}, .Value = "5", .After = Left::Rewritten,
        .Writes = 5, .Runs = Posix},
-      {.Name = "plain site 160", .Program = k, .Rows = {{5, 160}}, .Value = "0", .Ends = Ending::Refused,
+      {.Name = "plain site 160", .Program = k, .Overrides = {{5, 160}}, .Value = "0", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "2C 00 79", .Program = k, .Rows = middle(0x2C, 0, 0x79), .Value = "5", .Ends = Ending::Refused,
+      {.Name = "2C 00 79", .Program = k, .Overrides = middle(0x2C, 0, 0x79), .Value = "5", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "2C 01 79", .Program = k, .Rows = middle(0x2C, 1, 0x79), .Value = "5", .After = Left::Written,
+      {.Name = "2C 01 79", .Program = k, .Overrides = middle(0x2C, 1, 0x79), .Value = "5", .After = Left::Rewritten,
        .Writes = 5, .Runs = Posix},
-      {.Name = "2C 20 79", .Program = k, .Rows = middle(0x2C, 32, 0x79), .Value = "0", .Ends = Ending::Restored,
-       .After = Left::Written, .Runs = Posix},
-      {.Name = "2C 21 79", .Program = k, .Rows = middle(0x2C, 33, 0x79), .Value = "5", .Ends = Ending::Refused,
+      {.Name = "2C 20 79", .Program = k, .Overrides = middle(0x2C, 32, 0x79), .Value = "0", .Ends = Ending::Restored,
+       .After = Left::Rewritten, .Runs = Posix},
+      {.Name = "2C 21 79", .Program = k, .Overrides = middle(0x2C, 33, 0x79), .Value = "5", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "3D 08 73", .Program = k, .Rows = middle(0x3D, 8, 0x73), .Value = "5", .Ends = Ending::Refused,
+      {.Name = "3D 08 73", .Program = k, .Overrides = middle(0x3D, 8, 0x73), .Value = "5", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "3C 09 73", .Program = k, .Rows = middle(0x3C, 9, 0x73), .Value = "0", .Ends = Ending::Refused,
+      {.Name = "3C 09 73", .Program = k, .Overrides = middle(0x3C, 9, 0x73), .Value = "0", .Ends = Ending::Refused,
        .Runs = Terminals},
-      {.Name = "3C 08 74", .Program = k, .Rows = middle(0x3C, 8, 0x74), .Value = "5", .Ends = Ending::Refused,
+      {.Name = "3C 08 74", .Program = k, .Overrides = middle(0x3C, 8, 0x74), .Value = "5", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "2C 05 73", .Program = k, .Rows = middle(0x2C, 5, 0x73), .Value = "5", .Ends = Ending::Refused,
+      {.Name = "2C 05 73", .Program = k, .Overrides = middle(0x2C, 5, 0x73), .Value = "5", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "3C 08 79", .Program = k, .Rows = middle(0x3C, 8, 0x79), .Value = "0", .Ends = Ending::Refused,
+      {.Name = "3C 08 79", .Program = k, .Overrides = middle(0x3C, 8, 0x79), .Value = "0", .Ends = Ending::Refused,
        .Runs = Posix},
-      {.Name = "guarded 0", .Program = k, .Guarded = 0, .Value = "5", .After = Left::Written, .Writes = 5,
+      {.Name = "guarded 0", .Program = k, .Guarded = 0, .Value = "5", .After = Left::Rewritten, .Writes = 5,
        .Runs = Posix},
-      {.Name = "guarded 160", .Program = k, .Guarded = 160, .Value = "5", .After = Left::Written, .Writes = 5,
+      {.Name = "guarded 160", .Program = k, .Guarded = 160, .Value = "5", .After = Left::Rewritten, .Writes = 5,
        .Runs = Posix},
-      {.Name = "guarded 161", .Program = k, .Guarded = 161, .Value = "5", .After = Left::Written, .Writes = 5,
+      {.Name = "guarded 161", .Program = k, .Guarded = 161, .Value = "5", .After = Left::Rewritten, .Writes = 5,
        .Runs = Terminals},
-      {.Name = "guarded 255", .Program = k, .Guarded = 255, .Value = "5", .After = Left::Written, .Writes = 5,
+      {.Name = "guarded 255", .Program = k, .Guarded = 255, .Value = "5", .After = Left::Rewritten, .Writes = 5,
        .Runs = Posix},
-      {.Name = "32 then 5", .Program = k, .Earlier = {"32"}, .Value = "5", .After = Left::Written, .Writes = 5,
+      {.Name = "32 then 5", .Program = k, .Earlier = {"32"}, .Value = "5", .After = Left::Rewritten, .Writes = 5,
        .Runs = Posix},
       // Over a guarded byte of 160 or less a restore gives the whole file
       // back as it was; over one above it the site keeps its 255.
@@ -312,10 +339,10 @@ inline std::vector<Scenario> Scenarios() {
       {.Name = "1 then 0", .Program = k, .Guarded = 127, .Earlier = {"1"}, .Value = "0", .Ends = Ending::Restored,
        .Runs = Posix},
       {.Name = "1 then 0, guarded C8", .Program = k, .Earlier = {"1"}, .Value = "0", .Ends = Ending::Restored,
-       .After = Left::Written, .Runs = Posix},
-      {.Name = "AP.EXE 3C 09 73", .Program = v, .Rows = middle(0x3C, 9, 0x73), .Guarded = 0, .Value = "0",
+       .After = Left::Rewritten, .Runs = Posix},
+      {.Name = "AP.EXE 3C 09 73", .Program = v, .Overrides = middle(0x3C, 9, 0x73), .Guarded = 0, .Value = "0",
        .Ends = Ending::Refused, .Runs = Terminals},
-      {.Name = "AP.EXE compare of AL with 9", .Program = v, .Rows = {{3, 9}}, .Value = "0",
+      {.Name = "AP.EXE compare of AL with 9", .Program = v, .Overrides = {{3, 9}}, .Value = "0",
        .Ends = Ending::Refused, .Runs = DosBox},
       {.Name = "AP.EXE 20 then 0", .Program = v, .Guarded = 0, .Earlier = {"20"}, .Value = "0",
        .Ends = Ending::Restored, .Runs = Posix},
@@ -326,13 +353,13 @@ inline std::vector<Scenario> Scenarios() {
       // of a progress dot (one after every 226 outer reads), the others in
       // the last bytes of a block.
       {.Name = "signatures at block ends", .Program = v, .Anchor = 2048, .Size = 9000,
-       .Signatures = {2048, 4095, 6143, 8000}, .Value = "20", .After = Left::Written, .Writes = 20,
+       .Signatures = {2048, 4095, 6143, 8000}, .Value = "20", .After = Left::Rewritten, .Writes = 20,
        .Runs = DosBox},
       {.Name = "signatures before a dot", .Program = v, .Anchor = 451, .Size = 9000,
-       .Signatures = {451, 2038, 4090, 6000}, .Value = "20", .After = Left::Written, .Writes = 20,
+       .Signatures = {451, 2038, 4090, 6000}, .Value = "20", .After = Left::Rewritten, .Writes = 20,
        .Runs = DosBox},
       {.Name = "signatures at a dot", .Program = v, .Anchor = 452, .Size = 9000,
-       .Signatures = {452, 2046, 4094, 6000}, .Value = "20", .After = Left::Written, .Writes = 20,
+       .Signatures = {452, 2046, 4094, 6000}, .Value = "20", .After = Left::Rewritten, .Writes = 20,
        .Runs = DosBox},
   };
   // A 20000-byte file's first signature in the last bytes before the end
@@ -340,8 +367,8 @@ inline std::vector<Scenario> Scenarios() {
   // at the place of one (a dot after every 501 outer reads).
   for (const uint32_t anchor : {2038u, 2040u, 2042u, 2044u, 2045u, 2046u, 4090u, 4094u, 1000u, 1001u}) {
     const bool terminals = anchor != 2040 && anchor != 2042 && anchor != 2044 && anchor != 2045;
-    list.push_back({.Name = "first signature at an end of the search", .Program = k, .Anchor = anchor,
-                    .Size = 20000, .Value = "5", .After = Left::Written, .Writes = 5,
+    list.push_back({.Name = "first signature at " + std::to_string(anchor), .Program = k, .Anchor = anchor,
+                    .Size = 20000, .Value = "5", .After = Left::Rewritten, .Writes = 5,
                     .Runs = Web | (terminals ? Terminals : 0u)});
   }
   return list;

@@ -105,7 +105,7 @@ TEST(DosPrograms, PlayTheScenarios) {
   std::vector<int> runs;
   std::vector<std::vector<uint8_t>> before;
   for (const Scenario& s : scenarios) {
-    ASSERT_TRUE(s.Key == Answer::Yes) << s.Name << ": the scenarios here answer Y";
+    ASSERT_EQ(CannotPlay(DosBox, s), "") << s.Name;
     std::vector<std::string> lines;
     for (const std::string& value : s.Earlier) {
       lines.push_back(y);
@@ -115,8 +115,8 @@ TEST(DosPrograms, PlayTheScenarios) {
     const int run = dos.AddCase(lines, DosCommand(s, s.Value));
     runs.push_back(run);
     const TargetLayout layout = LayoutOf(s, AnchorAt, 9000);
-    if (s.File != FileIs::Missing) PutFile(dos, run, NameOfFile(s), layout);
-    before.push_back(s.File != FileIs::Missing ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
+    if (s.File != FileIs::Absent) PutFile(dos, run, NameOfFile(s), layout);
+    before.push_back(s.File != FileIs::Absent ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
   }
   ASSERT_TRUE(dos.Boot());
 
@@ -127,7 +127,7 @@ TEST(DosPrograms, PlayTheScenarios) {
     EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
     EXPECT_EQ(run.Report, "");
     ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
-    if (s.File == FileIs::Missing) continue;
+    if (s.File == FileIs::Absent) continue;
     EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
   }
 }
@@ -569,7 +569,7 @@ TEST(DosBoxX, MainPathsReadOnlyImageAndOldProcessors) {
   EXPECT_EQ(Sites(dos, restore, VansorProfile), Written(VansorSites, 0, 0xC8));
   EXPECT_EQ(rows(cancel), WithoutTrailingBlanks(CancelledScreen(KeldraProfile)));
   EXPECT_EQ(ReadBytes(dos.File(cancel, "RB.EXE")), keldra);
-  EXPECT_EQ(rows(missing), WithoutTrailingBlanks(MissingScreen(VansorProfile)));
+  EXPECT_EQ(rows(missing), WithoutTrailingBlanks(CantFindScreen(VansorProfile)));
   for (int i : {patch, restore, cancel, missing, control}) {
     EXPECT_EQ(dos.Case(i).ExitCode, 0) << i;
     EXPECT_EQ(dos.Case(i).Report, "") << i;
@@ -633,7 +633,7 @@ TEST(DosBoxPure, PlayTheScenarios) {
   std::vector<int> runs;
   std::vector<std::vector<uint8_t>> before;
   for (const Scenario& s : scenarios) {
-    ASSERT_TRUE(s.Key == Answer::Yes || s.Key == Answer::No || s.Key == Answer::None) << s.Name;
+    ASSERT_EQ(CannotPlay(DosBoxPure, s), "") << s.Name;
     std::vector<std::string> lines;
     for (const std::string& value : s.Earlier) {
       lines.push_back(Keys({KeyY}));
@@ -642,8 +642,8 @@ TEST(DosBoxPure, PlayTheScenarios) {
     if (s.Key != Answer::None) lines.push_back(Keys({s.Key == Answer::Yes ? KeyY : KeyN}));
     const int run = dos.AddCase(lines, DosCommand(s, s.Value));
     runs.push_back(run);
-    if (s.File != FileIs::Missing) PutFile(dos, run, NameOfFile(s), LayoutOf(s, AnchorAt, 9000));
-    before.push_back(s.File != FileIs::Missing ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
+    if (s.File != FileIs::Absent) PutFile(dos, run, NameOfFile(s), LayoutOf(s, AnchorAt, 9000));
+    before.push_back(s.File != FileIs::Absent ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
   }
   ASSERT_TRUE(dos.Boot(300));
 
@@ -654,7 +654,7 @@ TEST(DosBoxPure, PlayTheScenarios) {
     EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
     EXPECT_EQ(run.Report, "");
     ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
-    if (s.File == FileIs::Missing) continue;
+    if (s.File == FileIs::Absent) continue;
     EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
   }
   // Its own dead zone for an analog stick, which the documents name: 15 %

@@ -48,7 +48,7 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
     int Row = 0;                           // the program's last screen row (1-based) and what it holds
     std::string Text = "";                 // with a trailing '*', the row's start, and ^C at its end
     Left After = Left::AsItWas;
-    int Writes = 0;                        // Written: the value the sites end with
+    int Writes = 0;                        // Rewritten: the value the sites end with
   };
   const std::string prompt = "(Y/N)?";
   const std::string scan = "Locating Stick Routines";
@@ -59,10 +59,8 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
   // whether to end the batch file.
   for (const Scenario& s : Scenarios()) {
     if ((s.Runs & FreeDos) == 0) continue;
-    const bool plain = s.Earlier.empty() && s.Rows.empty() && s.Anchor == 0 && s.Size == 0 &&
-                       s.Guarded == 0xC8 && (s.File == FileIs::TheGames || s.File == FileIs::Missing);
-    if (!plain) {
-      ADD_FAILURE() << s.Name << ": FreeDOS lays the game's own file, or none, for one run";
+    if (const std::string why = CannotPlay(FreeDos, s); !why.empty()) {
+      ADD_FAILURE() << s.Name << ": " << why;
       continue;
     }
     const std::vector<std::string> key = s.Key == Answer::Yes     ? KeyY
@@ -70,13 +68,13 @@ TEST(FreeDos, ProgramsRunAsInDosBox) {
                                          : s.Key == Answer::CtrlC ? CtrlC
                                                                   : CtrlBreak;
     Case c{.Name = s.Name, .Program = s.Program, .Command = DosCommand(s, s.Value),
-           .Target = s.File == FileIs::Missing ? Where::None : Where::Folder, .Keys = {{prompt, key}},
+           .Target = s.File == FileIs::Absent ? Where::None : Where::Folder, .Keys = {{prompt, key}},
            .ExitCode = StatusOf(s.Ends), .After = s.After, .Writes = s.Writes};
     switch (s.Ends) {
       case Ending::Patched:
       case Ending::Restored: c.Row = 12, c.Text = "Patch Complete"; break;
       case Ending::Cancelled: c.Row = 19, c.Text = "Patch Cancelled"; break;
-      case Ending::Missing: c.Row = 8, c.Text = "Patch Not Installed"; break;
+      case Ending::NotFound: c.Row = 8, c.Text = "Patch Not Installed"; break;
       case Ending::BrokenAtThePrompt: c.Row = 17, c.Text = Prompt + "^C"; break;
       default: ADD_FAILURE() << s.Name << ": no last row for its ending"; continue;
     }

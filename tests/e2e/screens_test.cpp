@@ -110,8 +110,8 @@ class Screens : public testing::TestWithParam<Build> {
     for (const Game& game : Games) std::filesystem::remove(dir_.File(game.Sites.TargetFile));
     std::filesystem::remove(path);
     const TargetLayout layout = LayoutOf(s, AnchorAt, 20000);
-    const std::vector<uint8_t> before = s.File == FileIs::Missing ? std::vector<uint8_t>{} : MakeTarget(layout);
-    if (s.File != FileIs::Missing) ASSERT_TRUE(WriteBytes(path, before));
+    const std::vector<uint8_t> before = s.File == FileIs::Absent ? std::vector<uint8_t>{} : MakeTarget(layout);
+    if (s.File != FileIs::Absent) ASSERT_TRUE(WriteBytes(path, before));
     for (const std::string& value : s.Earlier) {
       TerminalRun run(Setup(program, {value}));
       ASSERT_TRUE(ExitedWith(Answer(run, "y"), 0)) << value;
@@ -121,12 +121,12 @@ class Screens : public testing::TestWithParam<Build> {
                       : s.Key == expected::Answer::No    ? "n"
                       : s.Key == expected::Answer::Break ? "\x03"
                                                          : nullptr;
-    ASSERT_TRUE(s.Key != expected::Answer::CtrlC) << "a terminal's Ctrl-C is its break";
+    ASSERT_EQ(CannotPlay(GetParam().UnderWine ? Windows : Posix, s), "");
     const int status = key != nullptr ? Answer(run, key) : run.Finish();
     ASSERT_TRUE(ExitedWith(status, StatusOf(s.Ends)));
     ExpectScreen(run, ScreenOf(s.Ends, p, Dots(layout.Size, 8)), CursorRowOf(s.Ends));
     EXPECT_EQ(run.Stdout(), "");
-    if (s.File == FileIs::Missing) {
+    if (s.File == FileIs::Absent) {
       EXPECT_FALSE(std::filesystem::exists(path));
       return;
     }

@@ -108,14 +108,14 @@ class WebPage : public testing::TestWithParam<std::string> {
     SCOPED_TRACE(s.Name);
     const TargetProfile& p = s.Program.Profile;
     const TargetLayout layout = LayoutOf(s, AnchorAt, 20000);
-    const std::vector<uint8_t> file = s.File == FileIs::Missing ? std::vector<uint8_t>{} : MakeTarget(layout);
+    const std::vector<uint8_t> file = s.File == FileIs::Absent ? std::vector<uint8_t>{} : MakeTarget(layout);
     const std::string name = NameOfFile(s);
     if (file.empty() && s.Key == Answer::None) {
       browser.Open(false);
     } else {
       Give(browser, name, file);
     }
-    ASSERT_NE(s.Key, Answer::CtrlC) << "the page's Ctrl-C is its break";
+    ASSERT_EQ(CannotPlay(Web, s), "");
     const char* key = s.Key == Answer::Yes ? "y" : s.Key == Answer::No ? "n" : "Control+c";
     BrowserEnding ending;
     std::vector<std::string> values = s.Earlier;
@@ -139,7 +139,7 @@ class WebPage : public testing::TestWithParam<std::string> {
     EXPECT_EQ(ending.Status, status) << ending.Words;
     EXPECT_NE(ending.Words.find("Exit status " + std::to_string(status) + ": "), std::string::npos)
         << ending.Words;
-    const BrowserDownload download = ExpectResult(browser, ending, name, s.After == Left::Written);
+    const BrowserDownload download = ExpectResult(browser, ending, name, s.After == Left::Rewritten);
     // The game's file as the run left it: the folder's, or the copy saved.
     std::vector<uint8_t> bytes = download.Bytes;
     bool there = download.Offered;
@@ -171,14 +171,11 @@ TEST_P(WebPage, RunsAsTheProgramsDo) {
   scenarios.push_back({.Name = "a value that just fits", .Program = Keldra,
                        .Value = std::string(TailRoom - 2, ' ') + "10", .Key = Answer::No,
                        .Ends = Ending::Cancelled});
-  scenarios.push_back({.Name = "a value one byte too long", .Program = Keldra, .File = FileIs::Missing,
+  scenarios.push_back({.Name = "a value one byte too long", .Program = Keldra, .File = FileIs::Absent,
                        .Value = std::string(TailRoom - 1, ' ') + "10", .Key = Answer::None,
                        .Ends = Ending::Syntax});
   BrowserRun browser(GetParam());
-  for (const Scenario& s : scenarios) {
-    SCOPED_TRACE(s.Anchor);
-    Play(browser, s);
-  }
+  for (const Scenario& s : scenarios) Play(browser, s);
 }
 
 // A run that writes nothing offers nothing, even after one that did, and
@@ -200,7 +197,7 @@ TEST_P(WebPage, OffersOnlyWhatTheRunWrote) {
       // still holds the game's bytes; a folder's file holds the patch.
       {"keldra", "y", PatchedScreen(k), !Chromium()},
       {"keldra", "n", CancelledScreen(k), false},
-      {"vansor", "y", MissingScreen(VansorProfile), false},
+      {"vansor", "y", CantFindScreen(VansorProfile), false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.Program + std::string(" ") + step.Key);
@@ -396,13 +393,13 @@ TEST_P(WebPage, AWrongFileIsToldBeforeRun) {
       {"keldra", "AP.EXE", GameFile(Vansor),
        "Still needed: RB.EXE, the file KELDRA patches: AP.EXE is the file of Aces of the Pacific, which VANSOR "
        "patches; choose that game above.",
-       MissingScreen(k), nullptr},
+       CantFindScreen(k), nullptr},
       {"vansor", "rb.exe", GameFile(Keldra),
        "Still needed: AP.EXE, the file VANSOR patches: rb.exe is the file of Red Baron Mission Builder, which "
        "KELDRA patches; choose that game above.",
-       MissingScreen(v), nullptr},
+       CantFindScreen(v), nullptr},
       {"keldra", "GAME.EXE", GameFile(Keldra),
-       "Still needed: RB.EXE, the file KELDRA patches (the page was given GAME.EXE).", MissingScreen(k), nullptr},
+       "Still needed: RB.EXE, the file KELDRA patches (the page was given GAME.EXE).", CantFindScreen(k), nullptr},
       {"keldra", "RB (1).EXE", GameFile(Keldra),
        "The page takes RB (1).EXE as RB.EXE, the file KELDRA patches, and offers its patched copy as RB.EXE.",
        PatchedScreen(k), "RB.EXE"},
@@ -459,7 +456,7 @@ TEST(WebTouch, ThePagesKeysAnswerThePromptAndTheScreenIsRead) {
       {"y", "RB.EXE", PatchedScreen(k), 0, true},
       {"n", "RB.EXE", CancelledScreen(k), 0, false},
       {"break", "RB.EXE", BrokenAtThePromptScreen(k), 255, false},
-      {"y", "AP.EXE", MissingScreen(k), 0, false},
+      {"y", "AP.EXE", CantFindScreen(k), 0, false},
   };
   // Narrower than this, the screen's text is under 12 CSS pixels, and the
   // copy of its words shows.

@@ -226,7 +226,7 @@ TEST_P(WebZip, WhatTheZipHoldsIsToldBeforeTheWarning) {
                                        "but it holds RB.EXE, the file of Red Baron Mission Builder; choose that game "
                                        "above.");
     ending = AnsweredRun(browser, "vansor", "5", "y");
-    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(MissingScreen(VansorProfile)));
+    EXPECT_EQ(ending.Screen.Rows, WithoutTrailingBlanks(CantFindScreen(VansorProfile)));
     EXPECT_FALSE(browser.Download().Offered);
 
     // Two: nothing runs until one is chosen; then that one alone is patched.
