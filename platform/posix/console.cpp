@@ -130,21 +130,8 @@ static void Put(const char* bytes, size_t count) {
 }
 
 void PortPutGlyph(uint8_t code) {
-  const uint16_t u = Cp437Glyph[code];
   char utf8[3];
-  if (u < 0x80) {
-    utf8[0] = static_cast<char>(u);
-    Put(utf8, 1);
-  } else if (u < 0x800) {
-    utf8[0] = static_cast<char>(0xC0 | (u >> 6));
-    utf8[1] = static_cast<char>(0x80 | (u & 0x3F));
-    Put(utf8, 2);
-  } else {
-    utf8[0] = static_cast<char>(0xE0 | (u >> 12));
-    utf8[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    utf8[2] = static_cast<char>(0x80 | (u & 0x3F));
-    Put(utf8, 3);
-  }
+  Put(utf8, static_cast<size_t>(Utf8Encode(Cp437Glyph[code], utf8)));
 }
 
 // Terminals hold the cursor on the last column until the next glyph; the

@@ -17,4 +17,22 @@ uint8_t Cp437CodeOf(uint32_t character);
 inline int Utf8Following(uint8_t lead) { return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0; }
 inline uint32_t Utf8LeadBits(uint8_t lead) { return lead & (0x7Fu >> Utf8Following(lead)); }
 
+// A character of the Basic Multilingual Plane (every glyph of the code
+// page is one) in UTF-8, into out: how many bytes, 1 to 3.
+inline int Utf8Encode(uint32_t c, char out[3]) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
 #endif

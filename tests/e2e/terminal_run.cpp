@@ -1,5 +1,7 @@
 #include "tests/e2e/terminal_run.h"
 
+#include "platform/shared/cp437.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -41,16 +43,8 @@ VTermScreenCallbacks Callbacks() {
 const VTermScreenCallbacks ScreenCallbacks = Callbacks();
 
 void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char utf8[3];
+  out.append(utf8, static_cast<size_t>(Utf8Encode(c, utf8)));
 }
 
 void ReadAvailable(int fd, std::string& into) {
