@@ -3,6 +3,7 @@
 #
 #   ./dev.sh demo    build, then run keldra 5 on a folder with a synthetic RB.EXE
 #   ./dev.sh test    build, make the packages, then run the whole test suite
+#   ./dev.sh quick   build, then the unit tests and ten seconds of each fuzz target
 #   ./dev.sh bench   build, then print the performance table
 #   ./dev.sh build   build only
 set -euo pipefail
@@ -73,6 +74,13 @@ case "${1:-}" in
   demo) install_missing; build_all; run_demo ;;
   test) install_missing; install_node_packages; build_all; cmake --build "$build" --target package >/dev/null
         ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
+  quick) install_missing; install_node_packages; build_all
+         ctest --test-dir "$build" --output-on-failure -L unit -j "$(nproc)"
+         for target in "$build"/fuzz/*_fuzz; do
+           [ -x "$target" ] || continue
+           name=$(basename "$target" _fuzz)
+           "$here/tests/fuzz/run_fuzz.sh" "$target" 10 "$here/tests/fuzz/corpus/$name" 2>&1 | tail -3
+         done ;;
   bench) install_missing; install_node_packages; build_all; cmake --build "$build" --target patcher_bench -j "$(nproc)"
          "$build/bench/patcher_bench" ;;
   build) install_missing; build_all ;;
