@@ -57,7 +57,12 @@ install_node_packages() {
 build_all() {
   local floppy=""
   [ -f "$freedos_floppy" ] && floppy="$(cd "$(dirname "$freedos_floppy")" && pwd)/$(basename "$freedos_floppy")"
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATCHER_FREEDOS_FLOPPY="$floppy" >/dev/null
+  # What the build makes and leaves out is printed (build/parts.txt);
+  # with PATCHER_REQUIRE_ALL=ON in the environment, as CI runs it, a part
+  # left out stops the build.
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATCHER_FREEDOS_FLOPPY="$floppy" \
+    -DPATCHER_REQUIRE_ALL="${PATCHER_REQUIRE_ALL:-OFF}" >/dev/null
+  cat "$build/parts.txt"
   cmake --build "$build" -j "$(nproc)"
 }
 

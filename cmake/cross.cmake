@@ -1,20 +1,6 @@
-# What the builds share: the option that turns one with a cross compiler
-# on where its tools are found, the record of each build's products, and
-# the build of a project of its own.
+# What the builds share: the record of each build's products, and the
+# build of a project of its own.
 include(ExternalProject)
-
-# patcher_option_where(OPTION TEXT VARIABLE...): OPTION, described by
-# TEXT, on by default when every VARIABLE (a find_program result) found
-# its tool.
-function(patcher_option_where option text)
-  set(default ON)
-  foreach(found ${ARGN})
-    if(NOT ${found})
-      set(default OFF)
-    endif()
-  endforeach()
-  option(${option} "${text}" ${default})
-endfunction()
 
 # Every build of the programs takes one shape: a name, the folder its
 # products go to, and the kinds of product it makes there (as
