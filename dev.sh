@@ -10,7 +10,15 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/build}"
-packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine wine64 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs lld binaryen chromium firefox-esr webkit2gtk-driver xvfb strip-nondeterminism nlohmann-json3-dev zip p7zip-full python3)
+packages=(cmake make g++ pkg-config libgtest-dev libvterm-dev dosbox util-linux valgrind grep coreutils strace clang libclang-rt-14-dev g++-mingw-w64-x86-64 qemu-user-static e2fsprogs dosfstools mtools fdisk dpkg-dev lintian mandoc man-db groff-base unzip qemu-system-x86 nodejs lld binaryen chromium firefox-esr webkit2gtk-driver xvfb strip-nondeterminism nlohmann-json3-dev zip p7zip-full python3)
+# The cross compilers of the Linux architectures other than the host's,
+# and Wine, which runs the Windows programs (x86-64 code) on an x86-64 host
+# alone.
+case "$(dpkg --print-architecture 2>/dev/null)" in
+  amd64) packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf wine wine64) ;;
+  arm64) packages+=(g++-x86-64-linux-gnu g++-arm-linux-gnueabihf) ;;
+  armhf) packages+=(g++-x86-64-linux-gnu g++-aarch64-linux-gnu) ;;
+esac
 # DOSBox-X for the DOS tests, EmulatorJS with its DOSBox Pure core for
 # the same tests in RetroArch's emulator, puppeteer-core, which drives
 # Chromium and Firefox for the web page's tests and DOSBox Pure's page,

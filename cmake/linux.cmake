@@ -1,18 +1,19 @@
 # The Linux programs of each architecture the packages serve: the host's
-# own (x86-64), built by the top level, and the ARM boards', each built by
-# the project in platform/posix/cross with Debian's cross compiler, where
-# that is found on an x86-64 host.
+# own, built by the top level, and each other one's, built by the project
+# in platform/posix/cross with Debian's cross compiler for it, where that
+# is found (its toolchain file, cmake/TRIPLE.cmake, beside this file).
 #
-# The table: each architecture as `uname -m` prints it on the machine,
-# then its compiler's target triple, its Debian architecture, the machine
-# readelf names, qemu's user-mode emulator with the processor it emulates
-# (the oldest that Debian's C library for it runs on), and the oldest
-# kernel that library runs on, fields apart by "|".
+# The table: a row for each architecture, its fields apart by "|" in the
+# order PATCHER_LINUX_FIELDS names them: the architecture as `uname -m`
+# prints it on the machine, its compiler's target triple, its Debian
+# architecture, the machine readelf names, qemu's user-mode emulator with
+# the processor it emulates (the oldest that Debian's C library for it
+# runs on), and the oldest kernel that library runs on.
+set(PATCHER_LINUX_FIELDS ARCH TRIPLE DEBIAN MACHINE QEMU CPU KERNEL)
 set(PATCHER_LINUX_TABLE
-  "x86_64|x86_64-linux-gnu|amd64|Advanced Micro Devices X86-64|||3.2.0"
+  "x86_64|x86_64-linux-gnu|amd64|Advanced Micro Devices X86-64|qemu-x86_64-static|qemu64|3.2.0"
   "aarch64|aarch64-linux-gnu|arm64|AArch64|qemu-aarch64-static|cortex-a53|3.7.0"
   "armv7l|arm-linux-gnueabihf|armhf|ARM|qemu-arm-static|cortex-a7|3.2.0")
-set(PATCHER_LINUX_FIELDS ARCH TRIPLE DEBIAN MACHINE QEMU CPU KERNEL)
 
 # patcher_linux(ARCH FIELD VARIABLE): a field of ARCH's row of the table.
 function(patcher_linux arch field variable)
@@ -21,6 +22,9 @@ function(patcher_linux arch field variable)
     list(GET values 0 name)
     if(name STREQUAL arch)
       list(FIND PATCHER_LINUX_FIELDS ${field} at)
+      if(at LESS 0)
+        message(FATAL_ERROR "the Linux table has no field ${field}")
+      endif()
       list(GET values ${at} value)
       set(${variable} "${value}" PARENT_SCOPE)
       return()
@@ -29,38 +33,47 @@ function(patcher_linux arch field variable)
   message(FATAL_ERROR "no Linux architecture ${arch}")
 endfunction()
 
-# The architectures built, the host's first, in the global property
-# PATCHER_LINUX_BUILT, each a build of its name (patcher_built): the
-# host's, recorded here, and each ARM one's, by its own project.
-set_property(GLOBAL PROPERTY PATCHER_LINUX_BUILT x86_64)
-patcher_record_build(x86_64 ${POSIX_OUTPUT} posix posix_static)
-# The ARM programs are built on an x86-64 host only.
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-  set(HOST_IS_X86_64 TRUE)
-endif()
+# The host's architecture, the row of the processor CMake names for it;
+# and every other, PATCHER_LINUX_OTHERS, each a cross build.
+set(PATCHER_LINUX_HOST "")
+set(PATCHER_LINUX_OTHERS "")
 foreach(row ${PATCHER_LINUX_TABLE})
-  string(REPLACE "|" ";" values "${row}")
-  list(GET values 0 arch)
-  if(arch STREQUAL "x86_64")
-    continue()
+  string(REGEX REPLACE "\\|.*" "" arch "${row}")
+  if(arch STREQUAL CMAKE_SYSTEM_PROCESSOR)
+    set(PATCHER_LINUX_HOST ${arch})
+  else()
+    list(APPEND PATCHER_LINUX_OTHERS ${arch})
   endif()
+endforeach()
+if(PATCHER_LINUX_HOST STREQUAL "")
+  message(FATAL_ERROR "the Linux table has no row for this host's processor, ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+
+# The architectures built, the host's first, in PATCHER_LINUX_BUILT (a
+# global property too), each a build of its name (patcher_built): the
+# host's, recorded here, and each other one's, by its own project.
+set(PATCHER_LINUX_BUILT ${PATCHER_LINUX_HOST})
+patcher_record_build(${PATCHER_LINUX_HOST} ${POSIX_OUTPUT} posix posix_static)
+foreach(arch ${PATCHER_LINUX_OTHERS})
   string(TOUPPER ${arch} ARCH)
   patcher_linux(${arch} TRIPLE triple)
   find_program(${ARCH}_CXX ${triple}-g++)
-  patcher_option_where(PATCHER_${ARCH} "Build the ${arch} Linux programs" ${ARCH}_CXX HOST_IS_X86_64)
+  patcher_option_where(PATCHER_${ARCH} "Build the ${arch} Linux programs" ${ARCH}_CXX)
   if(NOT PATCHER_${ARCH})
     continue()
   endif()
-  patcher_cross_build(${arch} SOURCE ${PROJECT_SOURCE_DIR}/platform/posix/cross
+  patcher_project_build(${arch} SOURCE ${PROJECT_SOURCE_DIR}/platform/posix/cross
     TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${triple}.cmake TYPE Release KINDS posix posix_static)
-  set_property(GLOBAL APPEND PROPERTY PATCHER_LINUX_BUILT ${arch})
+  list(APPEND PATCHER_LINUX_BUILT ${arch})
 endforeach()
+set_property(GLOBAL PROPERTY PATCHER_LINUX_BUILT ${PATCHER_LINUX_BUILT})
 
-# The table of what was built, for the packages test: one line each,
-# fields apart by "|" as above.
-get_property(built GLOBAL PROPERTY PATCHER_LINUX_BUILT)
-set(lines "")
-foreach(arch ${built})
+# The table of what was built, for the packages test: the fields' names,
+# then a row for each architecture, the host's first, fields apart by "|"
+# as above, which its readers take by those names.
+list(JOIN PATCHER_LINUX_FIELDS "|" lines)
+string(APPEND lines "\n")
+foreach(arch ${PATCHER_LINUX_BUILT})
   foreach(row ${PATCHER_LINUX_TABLE})
     if(row MATCHES "^${arch}\\|")
       string(APPEND lines "${row}\n")

@@ -11,7 +11,7 @@ find_program(WASM_OPT wasm-opt)
 patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT)
 include(${PROJECT_SOURCE_DIR}/platform/web/web_facts.cmake)
 if(PATCHER_WEB)
-  patcher_cross_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
+  patcher_project_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
     TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel KINDS web
     ARGS -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_LINKER=${WASM_LD} -DWASM_OPT=${WASM_OPT})
   patcher_built(web web modules)
@@ -36,5 +36,5 @@ if(PATCHER_WEB)
       ${web}/internal.h ${codes} ${PROJECT_BINARY_DIR}/docs/profile_facts.cmake
     VERBATIM)
   add_custom_target(web_page ALL DEPENDS ${WEB_PAGE})
-  add_dependencies(web_page web_cross_build documents)
+  add_dependencies(web_page web_project_build documents)
 endif()

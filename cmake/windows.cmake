@@ -6,7 +6,7 @@ patcher_option_where(PATCHER_WIN "Build the Windows programs" MINGW_CXX)
 if(PATCHER_WIN)
   # The tests' launcher, which the terminal tests start: its one path.
   set(WIN_LAUNCHER ${PROJECT_BINARY_DIR}/tests/launcher.exe)
-  patcher_cross_build(win SOURCE ${PROJECT_SOURCE_DIR}/platform/win
+  patcher_project_build(win SOURCE ${PROJECT_SOURCE_DIR}/platform/win
     TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake TYPE MinSizeRel KINDS win
     ARGS -DPATCHER_TESTS=${PATCHER_TESTS} -DPATCHER_WIN_LAUNCHER=${WIN_LAUNCHER}
     BYPRODUCTS ${WIN_LAUNCHER})

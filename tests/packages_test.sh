@@ -9,14 +9,26 @@ source=$2
 version=$3
 part=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# The Linux architectures the build made packages for, as the build's
-# table has them: uname -m's name, the compiler's triple, the Debian
-# architecture, readelf's machine, qemu and its processor, the oldest
-# kernel.
+# The Linux architectures the build made packages for, the host's first,
+# as the build's table has them: its first line names the fields, which
+# field takes by name (ARCH, TRIPLE, DEBIAN, MACHINE, QEMU, CPU, KERNEL).
 architectures=$build/linux_architectures.txt
 [ -f "$architectures" ] || fail "missing $architectures (the build writes it)"
 mapfile -t rows < "$architectures"
-[ ${#rows[@]} -gt 0 ] || fail "$architectures is empty"
+IFS='|' read -r -a fields <<< "${rows[0]}"
+rows=("${rows[@]:1}")
+[ ${#rows[@]} -gt 0 ] || fail "$architectures lists no architecture"
+# field ROW NAME: the field NAME of a row of the table.
+field() {
+  local -a values
+  IFS='|' read -r -a values <<< "$1"
+  for i in "${!fields[@]}"; do
+    [ "${fields[$i]}" = "$2" ] && { echo "${values[$i]}"; return; }
+  done
+  fail "the table $architectures has no field $2"
+}
+host_arch=$(field "${rows[0]}" ARCH)
+host_debian=$(field "${rows[0]}" DEBIAN)
 # The products of the build's builds, as its table products.txt lists
 # them, a line each: the build, the kind, the name, the file.
 products=$build/products.txt
@@ -93,7 +105,7 @@ listings)
   # static programs for its architecture, so they need no shared library,
   # and ask for no newer kernel than the README says.
   for row in "${rows[@]}"; do
-    IFS='|' read -r arch triple debian machine qemu cpu kernel <<< "$row"
+    arch=$(field "$row" ARCH) machine=$(field "$row" MACHINE) kernel=$(field "$row" KERNEL)
     top=keldra-vansor-$version-linux-$arch
     linux=$build/$top.tar.gz
     [ -f "$linux" ] || fail "missing $linux"
@@ -118,7 +130,7 @@ listings)
   # Each Debian package is for its architecture, with dynamic programs and
   # a dependency on the C library.
   for row in "${rows[@]}"; do
-    IFS='|' read -r arch triple debian machine qemu cpu kernel <<< "$row"
+    debian=$(field "$row" DEBIAN) machine=$(field "$row" MACHINE)
     deb=$build/keldra-vansor_${version}_$debian.deb
     [ -f "$deb" ] || fail "missing $deb"
     expect_files "$deb" "$(dpkg-deb -c "$deb" | grep '^-' | awk '{print $6}' | LC_ALL=C sort)" \
@@ -301,15 +313,18 @@ commands)
   # The .tar.gz's commands, as the README's block has them, run in a
   # folder that holds the download, with the game's folder in a home of
   # their own; the prompt is answered with y.
+  # The block is x86-64's; on another host its architecture's name takes
+  # the place of x86_64, as the README says (by what uname -m prints).
   block=$(awk '/^```sh$/ {on = 1; next} /^```$/ {if (on) exit} on' "$readme")
   grep -qF "tar xzf keldra-vansor-$version-linux-x86_64.tar.gz" <<< "$block" ||
     fail "README: the .tar.gz block is not for version $version: $block"
+  block=${block//x86_64/$host_arch}
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
   mkdir -p "$home/games/REDBARON" "$home/Downloads"
   "$build/tools/make-target" "$home/games/REDBARON/RB.EXE" --game keldra
   cp "$home/games/REDBARON/RB.EXE" "$home/RB.BAK"
-  cp "$build/keldra-vansor-$version-linux-x86_64.tar.gz" "$home/Downloads/"
+  cp "$build/keldra-vansor-$version-linux-$host_arch.tar.gz" "$home/Downloads/"
   printf '%s\n' "$block" > "$home/block.sh"
   out=$(cd "$home/Downloads" && printf y | HOME=$home script -qec "sh -e $home/block.sh" /dev/null) ||
     fail "the README's .tar.gz commands failed: $out"
@@ -317,6 +332,7 @@ commands)
   cmp -s "$home/games/REDBARON/RB.EXE" "$home/RB.BAK" && fail "the README's .tar.gz commands left RB.EXE as it was"
   # The manual page, opened as the README says, from the same folder.
   man_command=$(grep -o '`man \./[^`]*`' "$readme" | tr -d '`') || fail "README: no man command"
+  man_command=${man_command//x86_64/$host_arch}
   page=$(cd "$home/Downloads" && MANPAGER=cat $man_command 2>&1) || fail "$man_command: $page"
   grep -q "KELDRA(6)" <<< "$page" || fail "$man_command showed: $page"
   # A read-only file ends the run with 5; chmod u+w, as the manual page
@@ -327,7 +343,7 @@ commands)
   game=$home/games/REDBARON
   cp "$home/RB.BAK" "$game/RB.EXE"
   chmod a-w "$game/RB.EXE"
-  program=$home/Downloads/keldra-vansor-$version-linux-x86_64/bin/keldra
+  program=$home/Downloads/keldra-vansor-$version-linux-$host_arch/bin/keldra
   (cd "$game" && printf y | script -qec "$program 5; echo status=\$?" /dev/null) | grep -q "status=5" ||
     fail "a read-only RB.EXE did not end with 5"
   (cd "$game" && $fix && printf y | script -qec "$program 5; echo status=\$?" /dev/null) | grep -q "status=0" ||
@@ -338,8 +354,7 @@ lint)
   # What Debian's and the manual page's own checkers say.
   command -v lintian >/dev/null && command -v mandoc >/dev/null || { echo "needs lintian and mandoc"; exit 77; }
   for row in "${rows[@]}"; do
-    IFS='|' read -r arch triple debian machine qemu cpu kernel <<< "$row"
-    deb=$build/keldra-vansor_${version}_$debian.deb
+    deb=$build/keldra-vansor_${version}_$(field "$row" DEBIAN).deb
     [ -f "$deb" ] || fail "missing $deb"
     report=$(lintian --display-level ">=warning" "$deb" 2>&1 | grep -v 'running with root privileges') || true
     [ -z "$report" ] || fail "lintian $deb: $report"
@@ -352,7 +367,7 @@ debian)
   # database of its own, so that whatever this machine has installed stays
   # as it is; runs a program from the package's PATH and finds its manual
   # page, then removes the package from that root again.
-  deb=$build/keldra-vansor_${version}_amd64.deb
+  deb=$build/keldra-vansor_${version}_$host_debian.deb
   [ -f "$deb" ] || fail "missing $deb"
   root=$(mktemp -d)
   trap 'rm -rf "$root"' EXIT

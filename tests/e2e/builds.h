@@ -1,6 +1,6 @@
 // The builds of the programs that the terminal tests run, each named once:
-// the host's, the static ones of the x86-64 .tar.gz, the ARM ones of
-// theirs under qemu's user-mode emulator where the build made them and
+// the host's, the static ones of the host's .tar.gz, the other Linuxes'
+// of theirs under qemu's user-mode emulator where the build made them and
 // the emulator is here, and the Windows ones under Wine where Wine is.
 #ifndef TESTS_E2E_BUILDS_H
 #define TESTS_E2E_BUILDS_H
@@ -46,7 +46,10 @@ const Build HostBuild = {"Posix", KELDRA_PROGRAM, VANSOR_PROGRAM};
 // architecture are the programs of the .tar.gz of that name.
 const std::vector<Build> PosixBuilds = {
     HostBuild,
-    {"Static", KELDRA_STATIC, VANSOR_STATIC, "x86_64"},
+    {"Static", KELDRA_STATIC, VANSOR_STATIC, HOST_ARCH},
+#ifdef KELDRA_X86_64
+    {"X86_64", KELDRA_X86_64, VANSOR_X86_64, "x86_64", QEMU_X86_64, CPU_X86_64},
+#endif
 #ifdef KELDRA_AARCH64
     {"Aarch64", KELDRA_AARCH64, VANSOR_AARCH64, "aarch64", QEMU_AARCH64, CPU_AARCH64},
 #endif

@@ -7,7 +7,7 @@ include(ExternalProject)
 # patcher.cmake names them). The host's builds are recorded where they are
 # made; each project of its own (the Windows programs, the ARM Linux
 # programs, the web page's modules and the fuzz targets) is made by
-# patcher_cross_build, which records it. The build's parents and the tests
+# patcher_project_build, which records it. The build's parents and the tests
 # find each product's file by patcher_built, and the tests' scripts by
 # the table products.txt in the build folder, which this writes: a line
 # each, the build, the kind, the name and the file, apart by spaces.
@@ -50,15 +50,15 @@ function(patcher_build_folder name variable)
   set(${variable} ${folder} PARENT_SCOPE)
 endfunction()
 
-# patcher_cross_build(NAME SOURCE FOLDER [TOOLCHAIN FILE] TYPE BUILD-TYPE
+# patcher_project_build(NAME SOURCE FOLDER [TOOLCHAIN FILE] TYPE BUILD-TYPE
 #   KINDS KIND... [ARGS -DNAME=VALUE...] [BYPRODUCTS FILES...]): the
-# project in FOLDER, configured in the build folder's cross/NAME with the
+# project in FOLDER, configured in the build folder's projects/NAME with the
 # toolchain FILE (none for a build with the host's system and another
 # compiler, given in the ARGS), the ARGS and PATCHER_OUTPUT, the build
 # folder's NAME/, where it makes its products of each KIND; built on every
-# build into them (and any further FILES), as the target NAME_cross_build,
+# build into them (and any further FILES), as the target NAME_project_build,
 # which what reads them depends on.
-function(patcher_cross_build name)
+function(patcher_project_build name)
   cmake_parse_arguments(P "" "SOURCE;TOOLCHAIN;TYPE" "KINDS;ARGS;BYPRODUCTS" ${ARGN})
   set(toolchain "")
   if(P_TOOLCHAIN)
@@ -71,9 +71,9 @@ function(patcher_cross_build name)
     patcher_built(${name} ${kind} files)
     list(APPEND products ${files})
   endforeach()
-  ExternalProject_Add(${name}_cross_build
+  ExternalProject_Add(${name}_project_build
     SOURCE_DIR ${P_SOURCE}
-    BINARY_DIR ${PROJECT_BINARY_DIR}/cross/${name}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/projects/${name}
     CMAKE_ARGS ${toolchain} -DCMAKE_BUILD_TYPE=${P_TYPE} -DPATCHER_OUTPUT=${output} ${P_ARGS}
     INSTALL_COMMAND ""
     BUILD_ALWAYS TRUE

@@ -1,24 +1,16 @@
-# The time every package and archive records for its files: the caller's
-# SOURCE_DATE_EPOCH, or else the last commit's time, or, in a source tree
-# without git, the time packaging.cmake was last changed (a release's
-# tarball keeps it).
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C ${CPACK_PATCHER_SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_failed)
-  if(git_failed OR epoch STREQUAL "")
-    file(TIMESTAMP ${CPACK_PATCHER_SOURCE_DIR}/cmake/packaging.cmake epoch "%s" UTC)
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
+# What CPack reads for each kind of package (CPACK_PROJECT_CONFIG_FILE):
+# the time the packages record, and which files each kind holds.
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+
 # Which files each kind of package holds: the ZIPs the DOS and the Windows
-# programs, the .tar.gz files (components linux_x86_64, linux_aarch64 and
-# linux_armv7l, each in a folder of its own) and the Debian packages
-# (debian, debian_arm64 and debian_armhf) the host programs.
+# programs, the .tar.gz files (components linux_ARCH, each in a folder of
+# its own) and the Debian packages (debian, the host's, and debian_DEBIAN)
+# the Linux programs.
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_COMPONENTS_ALL dos windows)
   set(CPACK_PACKAGING_INSTALL_PREFIX "")
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
-  set(CPACK_COMPONENTS_ALL linux_x86_64)
+  set(CPACK_COMPONENTS_ALL linux_${CPACK_PATCHER_LINUX_HOST})
   foreach(arch ${CPACK_PATCHER_CROSS_LINUX})
     list(APPEND CPACK_COMPONENTS_ALL linux_${arch})
   endforeach()

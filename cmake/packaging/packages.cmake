@@ -1,13 +1,14 @@
 # What a player downloads, by `cmake --build BUILD --target package`, and
 # what `cmake --install` puts on this machine: each package a component of
-# the install rules here, packed by CPack (cmake/package_by_generator.cmake
-# says which components each generator packs).
+# the install rules here, packed by CPack (by_generator.cmake, beside this
+# file, says which components each generator packs, and source_date.cmake
+# the time they record).
 #
 #   linux            cmake --install: the static host programs, their
 #                    manual page and documents, at the prefix
 #   linux_ARCH       each .tar.gz, in a folder of its own named as the file
-#   debian           the amd64 Debian package, its games in /usr/games
-#   debian_DEBIAN    each ARM Linux's Debian package
+#   debian           the host's Debian package, its games in /usr/games
+#   debian_DEBIAN    each other Linux's Debian package
 #   dos, windows     the ZIPs, which unpack flat into the game's folder
 #
 # Every component but linux is only packed, never installed here.
@@ -31,21 +32,21 @@ endfunction()
 
 # The host's programs: the static ones for cmake --install and the
 # .tar.gz, the dynamic ones for the Debian package.
+set(host ${PATCHER_LINUX_HOST})
 patcher_linux_package(linux "")
-patcher_linux_package(linux_x86_64 keldra-vansor-${PROJECT_VERSION}-linux-x86_64/)
+patcher_linux_package(linux_${host} keldra-vansor-${PROJECT_VERSION}-linux-${host}/)
 patcher_linux_package(debian "")
 foreach(program ${PATCHER_PROGRAMS})
   install(TARGETS ${program}_static RUNTIME DESTINATION bin COMPONENT linux)
-  install(TARGETS ${program}_static RUNTIME DESTINATION keldra-vansor-${PROJECT_VERSION}-linux-x86_64/bin
-    COMPONENT linux_x86_64 EXCLUDE_FROM_ALL)
+  install(TARGETS ${program}_static RUNTIME DESTINATION keldra-vansor-${PROJECT_VERSION}-linux-${host}/bin
+    COMPONENT linux_${host} EXCLUDE_FROM_ALL)
   install(TARGETS ${program} RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
 endforeach()
 
-# Each ARM Linux's programs, as its cross build made them.
-foreach(arch ${linux_built})
-  if(arch STREQUAL "x86_64")
-    continue()
-  endif()
+# Each other Linux's programs, as its cross build made them.
+set(others ${linux_built})
+list(REMOVE_ITEM others ${host})
+foreach(arch ${others})
   patcher_linux(${arch} DEBIAN debian)
   set(top keldra-vansor-${PROJECT_VERSION}-linux-${arch}/)
   patcher_linux_package(linux_${arch} ${top})
@@ -77,7 +78,7 @@ endforeach()
 
 # The folders the packages hold are 755, whatever the mask of the user
 # who builds them.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/staged_modes.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staged_modes.cmake)
 set(CPACK_PACKAGE_NAME keldra-vansor)
 set(CPACK_PACKAGE_VENDOR "Quorvane")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -101,7 +102,7 @@ change its response curve, or write the games' own bytes back for the value
 and the nine bytes hold the game's own values or values these programs
 write; the file ends up fully patched or exactly as it was.")
 # Each .tar.gz is named as the folder it unpacks into. The host's Debian
-# package takes its dependencies from Debian's tools; each ARM Linux's
+# package takes its dependencies from Debian's tools; each other Linux's
 # dependency on the C library is worked out when it is packed, from what
 # its programs ask for.
 set(CPACK_PATCHER_CROSS "")
@@ -111,7 +112,7 @@ foreach(arch ${linux_built})
   set(CPACK_ARCHIVE_LINUX_${ARCH}_FILE_NAME keldra-vansor-${PROJECT_VERSION}-linux-${arch})
   patcher_linux(${arch} DEBIAN debian)
   string(TOUPPER ${debian} DEBIAN)
-  if(arch STREQUAL "x86_64")
+  if(arch STREQUAL host)
     set(component DEBIAN)
   else()
     set(component DEBIAN_${DEBIAN})
@@ -129,15 +130,15 @@ foreach(arch ${linux_built})
   set(CPACK_COMPONENT_${component}_DESCRIPTION "${PATCHER_DESCRIPTION}")
 endforeach()
 set(CPACK_DEBIAN_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# package_by_generator.cmake sets the time the packages record from the
-# source tree, when cpack runs.
+set(CPACK_PATCHER_LINUX_HOST ${host})
+# source_date.cmake sets the time the packages record from the source
+# tree, when cpack runs.
 set(CPACK_PATCHER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 # After each kind of package: the Debian packages' members made the same
 # for every user, then SHA256SUMS beside the packages, which lists every
 # download with its checksum, as sha256sum -c reads it.
 find_program(STRIP_NONDETERMINISM strip-nondeterminism REQUIRED)
 set(CPACK_PATCHER_STRIP_NONDETERMINISM ${STRIP_NONDETERMINISM})
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/normalize_debs.cmake
-  ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_by_generator.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize_debs.cmake ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/by_generator.cmake)
 include(CPack)
