@@ -1,16 +1,12 @@
-// Shared test helpers: scratch folders and a console captured through a pipe.
+// What every kind of test shares: scratch folders, and rows compared
+// without their trailing blanks.
 #ifndef TESTS_SUPPORT_H
 #define TESTS_SUPPORT_H
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "platform/posix/internal.h"
 
 // text without its trailing blanks, as a row of a screen is compared.
 inline std::string WithoutTrailingBlanks(std::string text) {
@@ -41,30 +37,6 @@ class ScratchDir {
 
  private:
   std::string path_;
-};
-
-// Console output goes into a pipe that Take() drains.
-class CapturedConsole {
- public:
-  CapturedConsole() {
-    if (pipe(fds_) != 0) std::abort();
-    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-    AttachConsole(fds_[1]);
-  }
-  ~CapturedConsole() {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  std::string Take() {
-    std::string text;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds_[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
-    return text;
-  }
-
- private:
-  int fds_[2];
 };
 
 #endif

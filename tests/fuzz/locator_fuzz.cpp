@@ -11,6 +11,7 @@
 
 #include "patcher/locator.h"
 #include "tests/support.h"
+#include "tests/unit/captured_console.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 
 #include "patcher/locator.h"
 #include "tools/fixture/fixture.h"
-#include "tests/read_fault.h"
+#include "tests/unit/read_fault.h"
 #include "tests/support.h"
+#include "tests/unit/captured_console.h"
 
 namespace {
 

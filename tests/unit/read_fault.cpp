@@ -1,4 +1,4 @@
-#include "tests/read_fault.h"
+#include "tests/unit/read_fault.h"
 
 #include <sys/stat.h>
 #include <sys/syscall.h>

@@ -9,6 +9,7 @@
 #include "platform/shared/key_word.h"
 #include "platform/services.h"
 #include "tests/support.h"
+#include "tests/unit/captured_console.h"
 
 TEST(TerminalConsole, CharacterRules) {
   struct Case {

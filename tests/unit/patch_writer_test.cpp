@@ -10,6 +10,7 @@
 #include "tests/expected_sites.h"
 #include "tools/fixture/fixture.h"
 #include "tests/support.h"
+#include "tests/unit/captured_console.h"
 
 namespace {
 

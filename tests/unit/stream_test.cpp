@@ -6,7 +6,7 @@
 
 #include "patcher/byte_stream.h"
 #include "tools/fixture/fixture.h"
-#include "tests/read_fault.h"
+#include "tests/unit/read_fault.h"
 #include "tests/support.h"
 
 // Reads the whole file through a cursor the way the locator does, counting
