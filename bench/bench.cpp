@@ -381,30 +381,32 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  // The DOS programs.
-  for (const char* name : {"KELDRA.COM", "VANSOR.COM"}) {
+  // The DOS programs, and the Windows ones, as the build names their files.
+  const auto nameOf = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  for (const char* path : {KELDRA_DOS_PROGRAM, VANSOR_DOS_PROGRAM}) {
     struct stat info;
-    stat((std::string(DOS_PROGRAMS) + "/" + name).c_str(), &info);
-    Row(std::string("size of ") + name, std::to_string(info.st_size) + " bytes", "6144 or fewer");
+    stat(path, &info);
+    Row("size of " + nameOf(path), std::to_string(info.st_size) + " bytes", "6144 or fewer");
   }
   {
     // 16-bit code would need none of the prefixes, and its calls would
     // take 3 bytes where these take 6, the prefix among them.
     const CodeMakeup code = MakeupOf(KELDRA_DOS_ELF);
     struct stat info;
-    stat((std::string(DOS_PROGRAMS) + "/KELDRA.COM").c_str(), &info);
-    Row("KELDRA.COM's code: bytes (of them operand- or address-size prefixes), calls of 6 bytes",
+    stat(KELDRA_DOS_PROGRAM, &info);
+    const std::string keldra = nameOf(KELDRA_DOS_PROGRAM);
+    Row(keldra + "'s code: bytes (of them operand- or address-size prefixes), calls of 6 bytes",
         std::to_string(code.Bytes) + " (" + std::to_string(code.Prefixes) + "), " + std::to_string(code.Calls),
         "for the record");
-    Row("KELDRA.COM as 16-bit code would be: without the prefixes, its calls of 3 bytes",
+    Row(keldra + " as 16-bit code would be: without the prefixes, its calls of 3 bytes",
         std::to_string(static_cast<long>(info.st_size) - code.Prefixes - 2 * code.Calls) + " bytes",
         "for the record");
   }
-#ifdef WIN_PROGRAMS
-  for (const char* name : {"keldra.exe", "vansor.exe"}) {
+#ifdef KELDRA_WIN_PROGRAM
+  for (const char* path : {KELDRA_WIN_PROGRAM, VANSOR_WIN_PROGRAM}) {
     struct stat info;
-    stat((std::string(WIN_PROGRAMS) + "/" + name).c_str(), &info);
-    Row(std::string("size of ") + name + " (Windows, x86-64)", std::to_string(info.st_size) + " bytes", "for the record");
+    stat(path, &info);
+    Row("size of " + nameOf(path) + " (Windows, x86-64)", std::to_string(info.st_size) + " bytes", "for the record");
   }
 #endif
   for (uint32_t size : {512 * 1024u, 8 * MiB}) {

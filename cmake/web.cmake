@@ -9,7 +9,6 @@ find_program(CLANG_CXX NAMES clang++ clang++-14)
 find_program(WASM_LD NAMES wasm-ld wasm-ld-14)
 find_program(WASM_OPT wasm-opt)
 patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT)
-include(${PROJECT_SOURCE_DIR}/platform/web/web_facts.cmake)
 if(PATCHER_WEB)
   patcher_project_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
     TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel KINDS web
