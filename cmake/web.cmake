@@ -3,16 +3,20 @@
 # platform/web with the wasm32 toolchain file, and the page's one file from
 # them, beside the packages in the build folder, by platform/web/page.cmake.
 # The tools are looked up here alone: the modules' project and its
-# toolchain file take them from here, and the fuzz targets' build takes
-# this clang++.
+# toolchain file take them from here (LLVM's archiver among them), and
+# the fuzz targets' build takes this clang++.
 find_program(CLANG_CXX NAMES clang++ clang++-14)
 find_program(WASM_LD NAMES wasm-ld wasm-ld-14)
 find_program(WASM_OPT wasm-opt)
-patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT)
+# LLVM's archiver, which indexes WebAssembly objects (GNU ar does not).
+find_program(LLVM_AR NAMES llvm-ar llvm-ar-14)
+find_program(LLVM_RANLIB NAMES llvm-ranlib llvm-ranlib-14)
+patcher_option_where(PATCHER_WEB "Build the web page" CLANG_CXX WASM_LD WASM_OPT LLVM_AR LLVM_RANLIB)
 if(PATCHER_WEB)
   patcher_project_build(web SOURCE ${PROJECT_SOURCE_DIR}/platform/web
     TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/wasm32.cmake TYPE MinSizeRel KINDS web
-    ARGS -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_LINKER=${WASM_LD} -DWASM_OPT=${WASM_OPT})
+    ARGS -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_LINKER=${WASM_LD} -DWASM_OPT=${WASM_OPT}
+      -DCMAKE_AR=${LLVM_AR} -DCMAKE_RANLIB=${LLVM_RANLIB})
   patcher_built(web web modules)
   set(WEB_PAGE ${PROJECT_BINARY_DIR}/keldra-vansor-${PROJECT_VERSION}-web.html)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
