@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 # its own) and the Debian packages (debian, the host's, and debian_DEBIAN)
 # the Linux programs.
 if(CPACK_GENERATOR STREQUAL "ZIP")
-  set(CPACK_COMPONENTS_ALL dos windows)
+  set(CPACK_COMPONENTS_ALL ${CPACK_PATCHER_ZIPS})
   set(CPACK_PACKAGING_INSTALL_PREFIX "")
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_COMPONENTS_ALL linux_${CPACK_PATCHER_LINUX_HOST})
