@@ -33,8 +33,10 @@ mkdir -p "$again/home/Downloads"
 cp "$build/SHA256SUMS" "$again/home/Downloads/" || exit 1
 sleep 1
 # Another user's mask, too: what the archives record of a file's mode is
-# the build's, not the machine's.
-if ! (cd "$copy" && export HOME=$again/home && umask 027 && bash -euo pipefail -c "$commands") > "$again/build.log" 2>&1; then
+# the build's, not the machine's. The commands run as a player runs them,
+# without CI's demand that every part of the tests be there.
+if ! (cd "$copy" && export HOME=$again/home && unset PATCHER_REQUIRE_ALL && umask 027 &&
+      bash -euo pipefail -c "$commands") > "$again/build.log" 2>&1; then
   grep -v ': OK$' "$again/build.log" | tail -30
   fail "the README's commands did not rebuild the release as it is: $commands"
 fi
