@@ -161,7 +161,7 @@ const commands = {
     const given = await browser.evaluate(() => window.page.given);
     await browser.drop(folder);
     if (command.taken === false) return (await until(() => givenMore(given))) ? {} : { error: 'the page did not answer the drop' };
-    const taken = await until(() => sourceIs(path.basename(folder)));
+    const taken = await until(async () => (await givenMore(given)) && (await sourceIs(path.basename(folder))));
     return taken ? {} : { error: 'the page did not take the dropped folder' };
   },
   file: async ([name, data, from], command) => {
@@ -179,7 +179,9 @@ const commands = {
       await browser.upload('#file', file);
     }
     if (command.taken === false) return (await until(() => givenMore(given))) ? {} : { error: 'the page did not answer the pick' };
-    const taken = await until(() => sourceIs(name));
+    // Taken: this pick answered (the same name may be there already, from
+    // the pick before), and the page works on it.
+    const taken = await until(async () => (await givenMore(given)) && (await sourceIs(name)));
     return taken ? {} : { error: 'the page did not take the file' };
   },
   // The value typed, as the field gives it.

@@ -122,12 +122,20 @@ export class PuppeteerBrowser {
     await this.page.keyboard.press(keys[keys.length - 1]);
     for (const k of keys.slice(0, -1).reverse()) await this.page.keyboard.up(k);
   }
-  // A folder dragged from the desktop and dropped in the page's middle.
+  // A folder dragged from the desktop and dropped in the page's middle,
+  // once the page has taken the drag over it (it marks the page as a place
+  // to drop): a drop the browser sends before that is refused.
   async drop(folder) {
     const data = { items: [], files: [folder], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    for (const type of ['dragEnter', 'dragOver']) {
       await this.session.send('Input.dispatchDragEvent', { type, x: 400, y: 300, data });
     }
+    const deadline = Date.now() + 10000;
+    while (Date.now() < deadline && !(await this.page.evaluate(() => document.body.classList.contains('dropping')))) {
+      await new Promise((pause) => setTimeout(pause, 20));
+      await this.session.send('Input.dispatchDragEvent', { type: 'dragOver', x: 400, y: 300, data });
+    }
+    await this.session.send('Input.dispatchDragEvent', { type: 'drop', x: 400, y: 300, data });
   }
   async close() {
     await this.page.close();
