@@ -306,6 +306,8 @@ BrowserScreen BrowserRun::WaitFor(int row, const std::string& text) {
 
 void BrowserRun::Press(const std::string& key) { Ask("press", key); }
 
+void BrowserRun::Press(const std::vector<std::string>& keys) { Ask("press", keys); }
+
 BrowserEnding BrowserRun::Finish() {
   const Json answer = Ask("finish", true);
   BrowserEnding ending;

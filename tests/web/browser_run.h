@@ -108,6 +108,8 @@ class BrowserRun {
   // Until the row (from 1) starts with text or the run has ended.
   BrowserScreen WaitFor(int row, const std::string& text);
   void Press(const std::string& key);
+  // Keys in turn, as close together as the browser takes them.
+  void Press(const std::vector<std::string>& keys);
   // Chromium: the page's key for the program ("y", "n", "break") tapped.
   void Tap(const std::string& key);
   // The element clicked with the mouse.

@@ -33,7 +33,8 @@
 //   {"run": [GAME, VALUE]}  the game chosen, the value typed, Run pressed
 //   {"wait": [ROW, TEXT]}  until the screen's row (from 1) starts with TEXT
 //        or the run has ended; answers the screen
-//   {"press": KEY}  a key, as puppeteer names it ("y", "Enter", "Control+c")
+//   {"press": KEY}  a key, as puppeteer names it ("y", "Enter", "Control+c");
+//        [KEY, ...]: keys in turn, as close together as the browser takes them
 //   {"tabTo": [ID, KEY, MOST]}  KEY ("Tab" or "Shift+Tab") pressed until
 //        the element of that id (a radio: game-VALUE) has the focus, at
 //        most MOST times; answers how many times
@@ -206,7 +207,7 @@ const commands = {
     return browser.evaluate(view.screenOf);
   },
   press: async (key) => {
-    await browser.press(key);
+    await browser.press(...(Array.isArray(key) ? key : [key]));
     return {};
   },
   tabTo: async ([id, key, most]) => {

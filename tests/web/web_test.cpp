@@ -289,8 +289,7 @@ TEST_P(WebPage, CtrlCAfterTheAnswerEndsTheRun) {
     Give(browser, "RB.EXE", game);
     browser.Run("keldra", "5");
     browser.WaitFor(17, WithoutTrailingBlanks(Prompt));
-    browser.Press("y");
-    browser.Press("Control+c");
+    browser.Press(std::vector<std::string>{"y", "Control+c"});
     const BrowserEnding ending = browser.Finish();
     ASSERT_EQ(browser.Error(), "");
     EXPECT_EQ(ending.Status, 255) << ending.Words;

@@ -114,12 +114,16 @@ export class WebDriverSession {
     await this.call('POST', this.at('/element/' + (await this.element(selector)) + '/value'), { text: path });
   }
 
-  // A key as puppeteer names it ("y", "Enter", "Control+c"), pressed and
-  // let go.
-  async press(key) {
-    const keys = key.split('+').map((k) => KEY_CODES[k] || k);
-    const actions = [...keys.map((value) => ({ type: 'keyDown', value })),
-      ...keys.reverse().map((value) => ({ type: 'keyUp', value }))];
+  // Keys as puppeteer names them ("y", "Enter", "Control+c"), each
+  // pressed and let go, in turn in one sequence of actions, so that they
+  // come as close together as a player's.
+  async press(...keys) {
+    const actions = [];
+    for (const key of keys) {
+      const parts = key.split('+').map((k) => KEY_CODES[k] || k);
+      actions.push(...parts.map((value) => ({ type: 'keyDown', value })),
+        ...parts.reverse().map((value) => ({ type: 'keyUp', value })));
+    }
     await this.call('POST', this.at('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
     await this.call('DELETE', this.at('/actions'));
   }

@@ -116,11 +116,14 @@ export class PuppeteerBrowser {
     await this.session.send('DOM.setFileInputFiles', { files: [file], backendNodeId });
     await this.session.send('Page.setInterceptFileChooserDialog', { enabled: false });
   }
-  async press(key) {
-    const keys = key.split('+');
-    for (const k of keys.slice(0, -1)) await this.page.keyboard.down(k);
-    await this.page.keyboard.press(keys[keys.length - 1]);
-    for (const k of keys.slice(0, -1).reverse()) await this.page.keyboard.up(k);
+  // Keys as puppeteer names them ("y", "Enter", "Control+c"), in turn.
+  async press(...keys) {
+    for (const key of keys) {
+      const parts = key.split('+');
+      for (const k of parts.slice(0, -1)) await this.page.keyboard.down(k);
+      await this.page.keyboard.press(parts[parts.length - 1]);
+      for (const k of parts.slice(0, -1).reverse()) await this.page.keyboard.up(k);
+    }
   }
   // A folder dragged from the desktop and dropped in the page's middle,
   // once the page has taken the drag over it (it marks the page as a place

@@ -26,7 +26,7 @@ export class WebKitBrowser {
   // WebDriver gives a file input its file as a player's pick does, with
   // the events of one; its chooser is never shown.
   pick(selector, file) { return this.session.upload(selector, file); }
-  press(key) { return this.session.press(key); }
+  press(...keys) { return this.session.press(...keys); }
   drop() { throw new Error('no drag of a folder in WebKit here'); }
   close() { return this.session.goto('about:blank'); }
   quit() { return this.session.quit(); }
