@@ -113,7 +113,14 @@ TerminalRun::TerminalRun(const RunSetup& setup)
         if (WIFSIGNALED(status)) raise(WTERMSIG(status));
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
       }
+      // The job takes the terminal itself too, before the program starts:
+      // left to the leader alone, a loaded machine could run the program
+      // first, still in the background, and stop it at its first change
+      // of the terminal's mode.
       setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
     } else {
       const pid_t self = getpid();
       if (write(pidOut, &self, sizeof self) != sizeof self) _exit(122);
