@@ -27,7 +27,9 @@ inline void ExpectReport(const std::string& out, int code) {
 // its standard error, and the Wine processes running at the time (a Wine
 // program that never showed its screen waits on one of them).
 inline std::string WhereTheRunStands(TerminalRun& run) {
-  std::string text = "the screen:\n";
+  std::string text;
+  if (run.Ended()) text += "the run has ended, wait status " + std::to_string(run.Finish()) + "; ";
+  text += "the screen:\n";
   for (const std::string& row : run.Screen()) text += "|" + row + "\n";
   text += "standard error:\n" + run.Stderr() + "\nWine's processes:\n";
   FILE* ps = popen("ps -eo pid,ppid,stat,etime,args | grep -i -e wine -e '\\.exe' | grep -v grep", "r");
@@ -39,18 +41,20 @@ inline std::string WhereTheRunStands(TerminalRun& run) {
   return text;
 }
 
-// Waits for the warning's prompt with the cursor just after it; when it
-// does not come, says where the run stands. Wine's console does not send
+// Waits for the warning's prompt with the cursor just after it, no longer
+// than the run lasts; when it does not come, says where the run stands. Wine's console does not send
 // the blanks at the end of a row, so there the row is compared without
 // them.
 inline bool WaitForPrompt(TerminalRun& run, bool underWine = false, int timeoutMs = TerminalRun::PatientMs) {
   const std::string prompt = underWine ? WithoutTrailingBlanks(expected::Prompt) : expected::Prompt;
-  const bool shown = run.WaitFor(
-      [&] {
-        const std::string row = underWine ? WithoutTrailingBlanks(run.Row(17)) : run.Row(17);
-        return row == prompt && run.CursorColumn() == 65;
-      },
-      timeoutMs);
+  const auto prompted = [&] {
+    const std::string row = underWine ? WithoutTrailingBlanks(run.Row(17)) : run.Row(17);
+    return row == prompt && run.CursorColumn() == 65;
+  };
+  // A run that has ended brings no prompt: the wait ends with it, once
+  // what it wrote last has been read.
+  bool shown = run.WaitFor([&] { return prompted() || run.Ended(); }, timeoutMs);
+  shown = prompted() || (shown && run.WaitFor(prompted, 1000));
   if (!shown) ADD_FAILURE() << "no prompt in " << timeoutMs << " ms; " << WhereTheRunStands(run);
   return shown;
 }
