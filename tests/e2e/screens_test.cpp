@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -534,7 +535,24 @@ TEST_P(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyUnderTheLastScreen) {
     setup.Arguments.insert(setup.Arguments.begin(),
                            {LAUNCHER_EXE, c.Started == OutputToAFile ? "console-file" : "console"});
     setup.ScreenFromStdout = true;
-    TerminalRun run(setup);
+    // Now and then, on a loaded machine, Wine's console of its own ends at
+    // once, with status 1, before the program in it has shown anything
+    // (seen twice in fresh runs of the whole suite, never when tried
+    // again): such a start is made once more. A program that shows
+    // nothing fails both.
+    std::unique_ptr<TerminalRun> started;
+    for (int start = 1; start <= 2; ++start) {
+      started = std::make_unique<TerminalRun>(setup);
+      const auto nothingShown = [&] {
+        const std::vector<std::string> screen = started->Screen();
+        return std::all_of(screen.begin(), screen.end(), [](const std::string& row) { return row.empty(); });
+      };
+      started->WaitFor([&] { return started->Ended() || !nothingShown(); });
+      if (!started->Ended() || !nothingShown()) break;
+      std::fprintf(stderr, "%s: Wine's console ended before anything was shown, wait status %d (start %d)\n",
+                   c.Name, started->Finish(), start);
+    }
+    TerminalRun& run = *started;
     if (c.Answer != nullptr) {
       ASSERT_TRUE(WaitForPrompt(run, true)) << c.Name;
       run.Type(c.Answer);
