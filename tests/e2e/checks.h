@@ -55,7 +55,10 @@ inline bool WaitForPrompt(TerminalRun& run, bool underWine = false, int timeoutM
   // what it wrote last has been read.
   bool shown = run.WaitFor([&] { return prompted() || run.Ended(); }, timeoutMs);
   shown = prompted() || (shown && run.WaitFor(prompted, 1000));
-  if (!shown) ADD_FAILURE() << "no prompt in " << timeoutMs << " ms; " << WhereTheRunStands(run);
+  if (!shown) {
+    ADD_FAILURE() << "no prompt " << (run.Ended() ? "before the run ended" : "in " + std::to_string(timeoutMs) + " ms")
+                  << "; " << WhereTheRunStands(run);
+  }
   return shown;
 }
 
