@@ -85,6 +85,8 @@ import * as view from './page_view.mjs';
 
 const [puppeteerDir, browserName, browserProgram, pageFile, ...tools] = process.argv.slice(2);
 const patience = 60000;
+// How long a drop may go unanswered before it counts as lost.
+const lostDropMs = 10000;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
 const downloads = path.join(scratch, 'Downloads');
 
@@ -160,7 +162,12 @@ const commands = {
   },
   drop: async (folder, command) => {
     const given = await browser.evaluate(() => window.page.given);
+    // A loaded Chromium now and then loses a drop it was sent, once the
+    // page had taken the drag over it: the page never hears of it (its
+    // answer otherwise comes within milliseconds). Such a drop is made
+    // once more, as a player drops again.
     await browser.drop(folder);
+    if (!(await until(() => givenMore(given), lostDropMs))) await browser.drop(folder);
     if (command.taken === false) return (await until(() => givenMore(given))) ? {} : { error: 'the page did not answer the drop' };
     const taken = await until(async () => (await givenMore(given)) && (await sourceIs(path.basename(folder))));
     return taken ? {} : { error: 'the page did not take the dropped folder' };
