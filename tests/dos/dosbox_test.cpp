@@ -60,6 +60,43 @@ std::string Keys(std::initializer_list<const char*> words) {
   return line;
 }
 
+// The scenarios the runner plays, all in one boot of dos: each laid in a
+// folder of its own, the earlier values run with their output to NUL and
+// the answer typed ahead, then each judged against the tests' tables.
+void PlayScenarios(DosBoxRun& dos, Runner runner, int bootSeconds) {
+  std::vector<Scenario> scenarios;
+  for (const Scenario& s : Scenarios()) {
+    if ((s.Runs & runner) != 0) scenarios.push_back(s);
+  }
+  std::vector<int> runs;
+  std::vector<std::vector<uint8_t>> before;
+  for (const Scenario& s : scenarios) {
+    ASSERT_EQ(CannotPlay(runner, s), "") << s.Name;
+    std::vector<std::string> lines;
+    for (const std::string& value : s.Earlier) {
+      lines.push_back(Keys({KeyY}));
+      lines.push_back(DosCommand(s, value) + " > NUL");
+    }
+    if (s.Key != Answer::None) lines.push_back(Keys({s.Key == Answer::Yes ? KeyY : KeyN}));
+    const int run = dos.AddCase(lines, DosCommand(s, s.Value));
+    runs.push_back(run);
+    if (s.File != FileIs::Absent) PutFile(dos, run, NameOfFile(s), LayoutOf(s, AnchorAt, 9000));
+    before.push_back(s.File != FileIs::Absent ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
+  }
+  ASSERT_TRUE(dos.Boot(bootSeconds));
+
+  for (size_t i = 0; i < scenarios.size(); i++) {
+    const Scenario& s = scenarios[i];
+    const DosCase& run = dos.Case(runs[i]);
+    SCOPED_TRACE(s.Name);
+    EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
+    EXPECT_EQ(run.Report, "");
+    ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
+    if (s.File == FileIs::Absent) continue;
+    EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
+  }
+}
+
 }  // namespace
 
 TEST(DosPrograms, ArgumentsPromptAndRefusal) {
@@ -93,43 +130,10 @@ TEST(DosPrograms, ArgumentsPromptAndRefusal) {
   EXPECT_EQ(dos.Case(breakAtPrompt).Report, "");
 }
 
-// The scenarios DOSBox plays, all in one boot: each laid in a folder of
-// its own, the earlier values run with their output to NUL.
+// The scenarios DOSBox plays, all in one boot.
 TEST(DosPrograms, PlayTheScenarios) {
-  std::vector<Scenario> scenarios;
-  for (const Scenario& s : Scenarios()) {
-    if ((s.Runs & DosBox) != 0) scenarios.push_back(s);
-  }
-  const std::string y = Keys({KeyY});
   DosBoxRun dos;
-  std::vector<int> runs;
-  std::vector<std::vector<uint8_t>> before;
-  for (const Scenario& s : scenarios) {
-    ASSERT_EQ(CannotPlay(DosBox, s), "") << s.Name;
-    std::vector<std::string> lines;
-    for (const std::string& value : s.Earlier) {
-      lines.push_back(y);
-      lines.push_back(DosCommand(s, value) + " > NUL");
-    }
-    lines.push_back(y);
-    const int run = dos.AddCase(lines, DosCommand(s, s.Value));
-    runs.push_back(run);
-    const TargetLayout layout = LayoutOf(s, AnchorAt, 9000);
-    if (s.File != FileIs::Absent) PutFile(dos, run, NameOfFile(s), layout);
-    before.push_back(s.File != FileIs::Absent ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
-  }
-  ASSERT_TRUE(dos.Boot());
-
-  for (size_t i = 0; i < scenarios.size(); i++) {
-    const Scenario& s = scenarios[i];
-    const DosCase& run = dos.Case(runs[i]);
-    SCOPED_TRACE(s.Name);
-    EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
-    EXPECT_EQ(run.Report, "");
-    ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
-    if (s.File == FileIs::Absent) continue;
-    EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
-  }
+  PlayScenarios(dos, DosBox, 120);
 }
 
 TEST(DosPrograms, FailuresReportOnStandardOutput) {
@@ -625,38 +629,9 @@ void SkipWithoutDosBoxPure() {
 TEST(DosBoxPure, PlayTheScenarios) {
   SkipWithoutDosBoxPure();
   if (IsSkipped()) return;
-  std::vector<Scenario> scenarios;
-  for (const Scenario& s : Scenarios()) {
-    if ((s.Runs & DosBoxPure) != 0) scenarios.push_back(s);
-  }
   DosBoxRun dos(DosMachine::DosBoxPure);
-  std::vector<int> runs;
-  std::vector<std::vector<uint8_t>> before;
-  for (const Scenario& s : scenarios) {
-    ASSERT_EQ(CannotPlay(DosBoxPure, s), "") << s.Name;
-    std::vector<std::string> lines;
-    for (const std::string& value : s.Earlier) {
-      lines.push_back(Keys({KeyY}));
-      lines.push_back(DosCommand(s, value) + " > NUL");
-    }
-    if (s.Key != Answer::None) lines.push_back(Keys({s.Key == Answer::Yes ? KeyY : KeyN}));
-    const int run = dos.AddCase(lines, DosCommand(s, s.Value));
-    runs.push_back(run);
-    if (s.File != FileIs::Absent) PutFile(dos, run, NameOfFile(s), LayoutOf(s, AnchorAt, 9000));
-    before.push_back(s.File != FileIs::Absent ? ReadBytes(dos.File(run, NameOfFile(s))) : std::vector<uint8_t>{});
-  }
-  ASSERT_TRUE(dos.Boot(300));
-
-  for (size_t i = 0; i < scenarios.size(); i++) {
-    const Scenario& s = scenarios[i];
-    const DosCase& run = dos.Case(runs[i]);
-    SCOPED_TRACE(s.Name);
-    EXPECT_EQ(run.ExitCode, StatusOf(s.Ends));
-    EXPECT_EQ(run.Report, "");
-    ExpectScreen(run, ScreenOf(s.Ends, s.Program.Profile, Dots(SizeOf(s, 9000), 8)), CursorRowOf(s.Ends));
-    if (s.File == FileIs::Absent) continue;
-    EXPECT_EQ(WrongInFile(s, before[i], ReadBytes(dos.File(runs[i], NameOfFile(s))), AnchorOf(s, AnchorAt)), "");
-  }
+  PlayScenarios(dos, DosBoxPure, 300);
+  if (HasFatalFailure()) return;
   // Its own dead zone for an analog stick, which the documents name: 15 %
   // unless the player sets another.
   const std::string options = dos.CoreOptions();
