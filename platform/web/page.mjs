@@ -34,7 +34,7 @@ const screen = new PageScreen($('screen'), $('copy'));
 
 // What the page works on, the run that is on, and the last run's end.
 const state = {
-  source: null,     // a PickedFolder, a CopyInMemory or a ZipSource
+  source: null,     // a PickedFolder, a CopyInMemory or a ZipSource (a CopyInMemory of a member)
   names: null,      // the names of the source's entries, once listed
   sourceWords: '',  // what the page says it works on
   run: null,
@@ -267,8 +267,9 @@ function holdTheChoices(held) {
   for (const control of $('setup').elements) control.disabled = held;
 }
 
-// What a run works on: a folder as it is, a copy made afresh.
-const copies = (source) => source instanceof CopyInMemory || source instanceof ZipSource;
+// What a run works on: a folder as it is, a copy made afresh (of a file or
+// of a zip's member).
+const copies = (source) => source instanceof CopyInMemory;
 
 async function runToEnd() {
   const program = chosenProgram();

@@ -5,7 +5,7 @@
 // directory, the archive's end and the game's member are read: the
 // archive made again is a Blob of slices of the picked file and the new
 // parts, so that an archive of hundreds of MiB is never held in memory.
-import { LARGEST_READ, reading, Version } from './files.mjs';
+import { CopyInMemory, LARGEST_READ, reading, sameName, Version } from './files.mjs';
 
 const Signature = Object.freeze({
   Local: 0x04034b50,
@@ -345,42 +345,25 @@ export async function archiveWith(archive, member, bytes, when) {
 // memory of the member chosen as the game's file, read afresh for each
 // run, and after a run that wrote it, the archive made again with it for
 // download under the zip's own name. The zip on the disk is never written.
-export class ZipSource {
+export class ZipSource extends CopyInMemory {
   constructor(file, archive) {
-    this.file = file;
+    super(file);
     this.archive = archive;
     this.chosen = null;   // the member the run works on
-    this.version = null;
-    this.writes = 0;
   }
-  get name() { return this.file.name; }
   describe() { return 'the zip ' + this.file.name + ' (' + this.file.size.toLocaleString('en') + ' bytes)'; }
-  where() { return this.file.name; }
-  unchanged() { return this.file.name + ' on your disk is as it was, and there is no copy to save'; }
   saveAs() { return this.file.name; }
   // Where the player puts the zip saved.
   placeOf(name) { return 'in the place of the ' + name + ' that the emulator loads'; }
   // The members that could be the game's file, for the name it has.
   candidates(name) { return membersNamed(this.archive, name); }
   async find(name) {
-    return this.chosen && this.chosen.base.toUpperCase() === name.toUpperCase() ? this : null;
+    return this.chosen && sameName(this.chosen.base, name) ? this : null;
   }
   async names() { return this.archive.members.filter((m) => !m.folder).map((m) => m.base); }
   async open() {
     if (this.version === null) this.version = new Version(this.chosen.size, await memberBytes(this.archive, this.chosen), 0);
     return this.version;
-  }
-  async stamp() { return this.writes; }
-  async write(entry, bytes) {
-    this.writes++;
-    this.version = new Version(bytes.length, bytes, this.writes);
-  }
-  async same(a, b) { return a === b; }
-  // A fresh copy for the next run.
-  afresh() {
-    this.version = null;
-    this.writes = 0;
-    return this;
   }
   // The download of what a run wrote: the archive made again, the
   // member's time the run's end.
